@@ -1,0 +1,53 @@
+#include "engine/app/HeadlessLoop.h"
+
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+
+#include "engine/app/Application.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+namespace {
+std::atomic<bool> g_stopRequested{false};
+
+void onSignal(int) { g_stopRequested = true; }
+}  // namespace
+
+int HeadlessLoop::run(Application& app, const HeadlessRunOptions& options) {
+    g_stopRequested = false;
+    auto previousInt = std::signal(SIGINT, onSignal);
+    auto previousTerm = std::signal(SIGTERM, onSignal);
+
+    NullRenderer nullRenderer;
+    Director* director = Director::getInstance();
+    director->setFrameSize(Size(1080, 1920));
+    director->setRenderer(options.renderer ? options.renderer : &nullRenderer);
+
+    int code = 0;
+    if (!app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "tarnwick: the game could not start\n");
+        code = 1;
+    } else {
+        // Whole frames that cover the requested game time.
+        const uint64_t frameLimit =
+            options.quitAfter ? static_cast<uint64_t>(std::ceil(*options.quitAfter / kFrameTime - 1e-9))
+                              : UINT64_MAX;
+        uint64_t frames = 0;
+        while (frames < frameLimit && !director->isEnding() && !g_stopRequested) {
+            director->mainLoop(static_cast<float>(kFrameTime));
+            ++frames;
+            if (options.afterFrame && options.afterFrame()) break;
+        }
+    }
+
+    director->setRenderer(nullptr);
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+    return code;
+}
+
+}  // namespace engine

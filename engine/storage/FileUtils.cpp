@@ -1,0 +1,291 @@
+#include "engine/storage/FileUtils.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+
+std::unique_ptr<FileUtils>& instanceSlot() {
+    static std::unique_ptr<FileUtils> instance;
+    return instance;
+}
+
+std::mutex& instanceMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::string withTrailingSlash(std::string path) {
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reads a regular file to its end. Devices and FIFOs are refused so that a stray name can never
+// block the main loop.
+template <class Bytes>
+std::optional<Bytes> readAll(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    // O_NONBLOCK so that opening a FIFO does not wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    Bytes out;
+    // The size is only a hint: the file may change while we read it.
+    out.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t used = 0;
+    for (;;) {
+        if (used == out.size()) out.resize(out.size() * 2);
+        ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(used);
+    return out;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left > (1u << 30) ? (1u << 30) : left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool syncFd(int fd) {
+    for (;;) {
+        if (::fsync(fd) == 0) return true;
+        if (errno != EINTR) return false;
+    }
+}
+
+bool syncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = syncFd(fd);
+    // Some file systems cannot sync a folder at all; the rename is as safe as it gets there.
+    if (!ok && errno == EINVAL) ok = true;
+    ::close(fd);
+    return ok;
+}
+
+std::string defaultWritablePath() {
+    // Relative values are to be ignored, as the XDG base directory rules say.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return withTrailingSlash(xdg) + "tarnwick/";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0] == '/') {
+        home = h;
+    } else {
+        struct passwd pw {};
+        struct passwd* result = nullptr;
+        char buf[4096];
+        if (::getpwuid_r(::getuid(), &pw, buf, sizeof buf, &result) == 0 && result &&
+            result->pw_dir && result->pw_dir[0] == '/') {
+            home = result->pw_dir;
+        }
+    }
+    if (home.empty()) return {};
+    return withTrailingSlash(home) + ".local/share/tarnwick/";
+}
+
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    auto& slot = instanceSlot();
+    if (!slot) slot.reset(new FileUtils());
+    return slot.get();
+}
+
+void FileUtils::destroyInstance() {
+    std::lock_guard<std::mutex> lock(instanceMutex());
+    instanceSlot().reset();
+}
+
+void FileUtils::setSearchPaths(std::vector<std::string> paths) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    searchPaths_.clear();
+    for (auto& p : paths) searchPaths_.push_back(withTrailingSlash(std::move(p)));
+    fullPathCache_.clear();
+}
+
+void FileUtils::addSearchPath(const std::string& path, bool front) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::string p = withTrailingSlash(path);
+    if (front) {
+        searchPaths_.insert(searchPaths_.begin(), std::move(p));
+    } else {
+        searchPaths_.push_back(std::move(p));
+    }
+    fullPathCache_.clear();
+}
+
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return searchPaths_;
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (auto it = fullPathCache_.find(name); it != fullPathCache_.end()) return it->second;
+    std::string found;
+    for (const auto& dir : searchPaths_) {
+        std::string candidate = dir + name;
+        if (isRegularFile(candidate)) {
+            found = std::move(candidate);
+            break;
+        }
+    }
+    if (found.empty() && isRegularFile(name)) {
+        char cwd[PATH_MAX];
+        found = ::getcwd(cwd, sizeof cwd) ? withTrailingSlash(cwd) + name : name;
+    }
+    // Misses are not cached: a file written or downloaded later must be found.
+    if (!found.empty()) fullPathCache_.emplace(name, found);
+    return found;
+}
+
+void FileUtils::purgeCachedEntries() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fullPathCache_.clear();
+}
+
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& name) const {
+    return readAll<std::string>(fullPathForFilename(name));
+}
+
+std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& name) const {
+    return readAll<std::vector<uint8_t>>(fullPathForFilename(name));
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+    return !fullPathForFilename(name).empty();
+}
+
+bool FileUtils::isDirectoryExist(const std::string& path) const { return isDirectory(path); }
+
+std::string FileUtils::getWritablePath() {
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (writablePath_.empty()) writablePath_ = defaultWritablePath();
+        if (writablePathReady_ || writablePath_.empty()) return writablePath_;
+        path = writablePath_;
+    }
+    // Creation failing is not fatal here: the write that needs the folder will report it.
+    bool ready = createDirectory(path);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (ready && writablePath_ == path) writablePathReady_ = true;
+    return writablePath_;
+}
+
+void FileUtils::setWritablePath(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    writablePath_ = withTrailingSlash(path);
+    writablePathReady_ = false;
+}
+
+bool FileUtils::createDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    if (isDirectory(path)) return true;
+    // Create each level in turn; a level made meanwhile by someone else is fine.
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = path.find('/', pos + 1);
+        std::string level = path.substr(0, pos);
+        if (level.empty() || level.back() == '/') continue;
+        if (::mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return false;
+    }
+    return isDirectory(path);
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty() || path.back() == '/') return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string prefix = (slash == std::string::npos ? std::string() : folder + "/") + "." +
+                               base.substr(0, 200) + ".tmp-" + std::to_string(::getpid()) + "-";
+
+    // The name must be new: O_EXCL keeps us off a leftover of an earlier run with our pid.
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = prefix + std::to_string(counter.fetch_add(1));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = true;
+    // A replaced file keeps its permissions, so a save the player locked down stays private.
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    }
+    ok = ok && writeAll(fd, bytes) && syncFd(fd);
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    purgeCachedEntries();
+    return syncFolder(folder);
+}
+
+bool FileUtils::removeFile(const std::string& path) {
+    if (path.empty() || ::unlink(path.c_str()) != 0) return false;
+    purgeCachedEntries();
+    return true;
+}
+
+bool FileUtils::renameFile(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty() || ::rename(from.c_str(), to.c_str()) != 0) return false;
+    purgeCachedEntries();
+    return true;
+}
+
+}  // namespace engine

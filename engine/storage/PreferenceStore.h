@@ -1,0 +1,63 @@
+#pragma once
+// PreferenceStore: the player's small settings and flags (sound on, last level, tutorial seen),
+// kept as one flat JSON object in "preferences.json" in the writable folder.
+//
+// The file is read on first use and written only by flush(), atomically. A file that cannot be
+// read or parsed is renamed to "preferences.json.damaged-<unix seconds>" and the store starts
+// empty: the player's data is kept for a look later and never overwritten by the fresh store.
+//
+// Reading a key stored with another type converts: numbers between each other, booleans as 0/1,
+// numeric text as its number; anything that does not convert gives the default. Changes not
+// flushed are lost when the instance goes away.
+
+#include <string>
+
+#include "engine/base/Value.h"
+
+namespace engine {
+
+class PreferenceStore {
+public:
+    static PreferenceStore* getInstance();
+    static void destroyInstance();
+
+    bool getBoolForKey(const std::string& key, bool defaultValue = false);
+    int getIntegerForKey(const std::string& key, int defaultValue = 0);
+    float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
+    double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+
+    void setBoolForKey(const std::string& key, bool value);
+    void setIntegerForKey(const std::string& key, int value);
+    // NaN and infinities are refused (JSON has no form for them): the key keeps its old value.
+    void setFloatForKey(const std::string& key, float value);
+    void setDoubleForKey(const std::string& key, double value);
+    void setStringForKey(const std::string& key, const std::string& value);
+    void deleteValueForKey(const std::string& key);
+    bool hasKey(const std::string& key);
+
+    // Writes the file if anything changed since the last successful flush. False when the write
+    // failed (or a damaged file could not be set aside); the values stay in memory for a retry.
+    bool flush();
+
+    // The store's file, once it has been loaded; "" before.
+    const std::string& filePath() const { return path_; }
+
+private:
+    PreferenceStore() = default;
+
+    void ensureLoaded();
+    void load();
+    bool setAsideDamagedFile();
+    const Value* find(const std::string& key);
+    void put(const std::string& key, Value value);
+
+    ValueDict values_;
+    std::string path_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    // A damaged file that is still in the way; flushing must not replace it.
+    bool damagedFileInPlace_ = false;
+};
+
+}  // namespace engine
