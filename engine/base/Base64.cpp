@@ -43,10 +43,9 @@ std::string encode(std::string_view bytes) {
     // mbed TLS wants room for a terminating zero as well.
     std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
     size_t written = 0;
-    const int rc = mbedtls_base64_encode(reinterpret_cast<unsigned char*>(out.data()), out.size(),
-                                         &written,
-                                         reinterpret_cast<const unsigned char*>(bytes.data()),
-                                         bytes.size());
+    const int rc =
+        mbedtls_base64_encode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &written,
+                              reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
     if (rc != 0) return {};
     out.resize(written);
     return out;
@@ -57,10 +56,9 @@ std::optional<std::string> decode(std::string_view text) {
     if (text.empty()) return std::string();
     std::string out(text.size() / 4 * 3, '\0');
     size_t written = 0;
-    const int rc = mbedtls_base64_decode(reinterpret_cast<unsigned char*>(out.data()), out.size(),
-                                         &written,
-                                         reinterpret_cast<const unsigned char*>(text.data()),
-                                         text.size());
+    const int rc =
+        mbedtls_base64_decode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &written,
+                              reinterpret_cast<const unsigned char*>(text.data()), text.size());
     if (rc != 0) return std::nullopt;
     out.resize(written);
     return out;

@@ -4,6 +4,7 @@
 // Game code asks Clock::now() / Clock::localHour() and never the system directly, so tests and
 // scripted runs can install a FixedClock and move it by hand.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -29,7 +30,10 @@ public:
                         int utcOffsetSeconds = 0)
         : seconds_(unixSeconds), offset_(utcOffsetSeconds) {}
 
-    int64_t unixSeconds() const override { return static_cast<int64_t>(seconds_); }
+    // Frame steps of 1/60 s do not add up exactly; a hair short of a second counts as one.
+    int64_t unixSeconds() const override {
+        return static_cast<int64_t>(std::floor(seconds_ + 1e-6));
+    }
     int localHour() const override;
 
     void set(int64_t unixSeconds) { seconds_ = static_cast<double>(unixSeconds); }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 namespace engine {
 
@@ -202,7 +203,9 @@ bool FileUtils::isFileExist(const std::string& name) const {
     return !fullPathForFilename(name).empty();
 }
 
-bool FileUtils::isDirectoryExist(const std::string& path) const { return isDirectory(path); }
+bool FileUtils::isDirectoryExist(const std::string& path) const {
+    return isDirectory(path);
+}
 
 std::string FileUtils::getWritablePath() {
     std::string path;

@@ -9,7 +9,6 @@
 // One instance per process; its methods may be called from any thread.
 
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,7 +19,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils* getInstance();
     // Drops the instance with its search paths, cache and writable-folder override.
     static void destroyInstance();
@@ -63,7 +62,7 @@ public:
     // Replaces an existing `to`, as rename(2) does.
     bool renameFile(const std::string& from, const std::string& to);
 
-private:
+  private:
     FileUtils() = default;
 
     mutable std::mutex mutex_;

@@ -49,12 +49,16 @@ std::optional<double> parseNumber(const std::string& text) {
 
 std::optional<double> numberOf(const Value& v) {
     switch (v.type()) {
-        case Value::Type::Bool: return v.asBool() ? 1.0 : 0.0;
+        case Value::Type::Bool:
+            return v.asBool() ? 1.0 : 0.0;
         case Value::Type::Int:
         case Value::Type::Float:
-        case Value::Type::Double: return v.asDouble();
-        case Value::Type::String: return parseNumber(v.asString());
-        default: return std::nullopt;
+        case Value::Type::Double:
+            return v.asDouble();
+        case Value::Type::String:
+            return parseNumber(v.asString());
+        default:
+            return std::nullopt;
     }
 }
 
@@ -78,7 +82,9 @@ PreferenceStore* PreferenceStore::getInstance() {
     return slot.get();
 }
 
-void PreferenceStore::destroyInstance() { instanceSlot().reset(); }
+void PreferenceStore::destroyInstance() {
+    instanceSlot().reset();
+}
 
 void PreferenceStore::ensureLoaded() {
     if (!loaded_) load();
@@ -195,15 +201,22 @@ std::string PreferenceStore::getStringForKey(const std::string& key,
     const Value* v = find(key);
     if (!v) return defaultValue;
     switch (v->type()) {
-        case Value::Type::String: return v->asString();
-        case Value::Type::Bool: return v->asBool() ? "true" : "false";
-        case Value::Type::Int: return std::to_string(v->asInt());
-        case Value::Type::Double: return formatDouble(v->asDouble());
-        default: return defaultValue;
+        case Value::Type::String:
+            return v->asString();
+        case Value::Type::Bool:
+            return v->asBool() ? "true" : "false";
+        case Value::Type::Int:
+            return std::to_string(v->asInt());
+        case Value::Type::Double:
+            return formatDouble(v->asDouble());
+        default:
+            return defaultValue;
     }
 }
 
-void PreferenceStore::setBoolForKey(const std::string& key, bool value) { put(key, Value(value)); }
+void PreferenceStore::setBoolForKey(const std::string& key, bool value) {
+    put(key, Value(value));
+}
 
 void PreferenceStore::setIntegerForKey(const std::string& key, int value) {
     put(key, Value(static_cast<int32_t>(value)));
@@ -226,7 +239,9 @@ void PreferenceStore::deleteValueForKey(const std::string& key) {
     if (values_.erase(key) > 0) dirty_ = true;
 }
 
-bool PreferenceStore::hasKey(const std::string& key) { return find(key) != nullptr; }
+bool PreferenceStore::hasKey(const std::string& key) {
+    return find(key) != nullptr;
+}
 
 bool PreferenceStore::flush() {
     ensureLoaded();
@@ -240,9 +255,15 @@ bool PreferenceStore::flush() {
     for (const auto& [key, v] : values_) {
         ok = ok && writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
         switch (v.type()) {
-            case Value::Type::Bool: ok = ok && writer.Bool(v.asBool()); break;
-            case Value::Type::Int: ok = ok && writer.Int(v.asInt()); break;
-            case Value::Type::Double: ok = ok && writer.Double(v.asDouble()); break;
+            case Value::Type::Bool:
+                ok = ok && writer.Bool(v.asBool());
+                break;
+            case Value::Type::Int:
+                ok = ok && writer.Int(v.asInt());
+                break;
+            case Value::Type::Double:
+                ok = ok && writer.Double(v.asDouble());
+                break;
             default: {
                 const std::string s = v.asString();
                 ok = ok && writer.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));

@@ -3,12 +3,13 @@
 // kept as one flat JSON object in "preferences.json" in the writable folder.
 //
 // The file is read on first use and written only by flush(), atomically. A file that cannot be
-// read or parsed is renamed to "preferences.json.damaged-<unix seconds>" and the store starts
-// empty: the player's data is kept for a look later and never overwritten by the fresh store.
+// read or parsed is renamed to "preferences.json.damaged-<unix seconds>" (with "-1", "-2", ...
+// when that name is taken) and the store starts empty: the player's data is kept for a look
+// later and never overwritten by the fresh store.
 //
 // Reading a key stored with another type converts: numbers between each other, booleans as 0/1,
 // numeric text as its number; anything that does not convert gives the default. Changes not
-// flushed are lost when the instance goes away.
+// flushed are lost when the instance goes away. Main loop only.
 
 #include <string>
 
@@ -17,7 +18,7 @@
 namespace engine {
 
 class PreferenceStore {
-public:
+  public:
     static PreferenceStore* getInstance();
     static void destroyInstance();
 
@@ -43,7 +44,7 @@ public:
     // The store's file, once it has been loaded; "" before.
     const std::string& filePath() const { return path_; }
 
-private:
+  private:
     PreferenceStore() = default;
 
     void ensureLoaded();

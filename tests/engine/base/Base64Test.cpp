@@ -12,8 +12,13 @@ TEST(Base64, MatchesTheRfcVectorsBothWays) {
         const char* text;
     };
     const Case cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes);
@@ -27,7 +32,10 @@ TEST(Base64, BinaryBytesRoundTripWithoutLineBreaks) {
     for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
     // Every length modulo 3, with zero bytes at both ends and in the middle.
     const std::string cases[] = {
-        std::string(1, '\0'), std::string(2, '\0'), std::string("\0a\0\0b\0", 6), all,
+        std::string(1, '\0'),
+        std::string(2, '\0'),
+        std::string("\0a\0\0b\0", 6),
+        all,
         all + all + all + all + std::string(1, '\0'),
     };
     for (const auto& bytes : cases) {

@@ -1,0 +1,26 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
+    std::string error;
+    auto ok = CommandLine::parse({"--headless", "--seed", "77", "--quit-after", "2.5"}, error);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->headless);
+    EXPECT_EQ(ok->seed, 77u);
+    EXPECT_EQ(ok->quitAfter, 2.5);
+
+    auto none = CommandLine::parse({}, error);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->headless);
+    EXPECT_FALSE(none->seed);
+
+    for (auto bad : std::vector<std::vector<std::string>>{
+             {"--frobnicate"}, {"--seed"}, {"--seed", "-1"}, {"--seed", "12x"},
+             {"--seed", "4294967296"}, {"--quit-after", "soon"}, {"--quit-after", "-3"},
+             {"--quit-after", "inf"}, {"headless"}}) {
+        error.clear();
+        EXPECT_FALSE(CommandLine::parse(bad, error)) << bad[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
