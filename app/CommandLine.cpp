@@ -27,7 +27,7 @@ bool parseSeconds(const std::string& text, double& out) {
 }  // namespace
 
 const char* CommandLine::usage() {
-    return "usage: tarnwick [--headless] [--seed N] [--quit-after SECONDS]";
+    return "usage: tarnwick [--headless] [--seed N] [--quit-after SECONDS] [--screenshot PATH]";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -62,6 +62,14 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.quitAfter = s;
+        } else if (a == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file path";
+                return std::nullopt;
+            }
+            cl.screenshot = *v;
         } else {
             error = "unknown option " + a;
             return std::nullopt;

@@ -10,6 +10,7 @@ struct CommandLine {
     bool headless = false;
     std::optional<uint32_t> seed;
     std::optional<double> quitAfter;
+    std::optional<std::string> screenshot;
 
     static const char* usage();
     // Null and a message in `error` when an option is unknown or its value is wrong.

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     EmptyGame game;
     engine::HeadlessRunOptions run;
     run.quitAfter = options->quitAfter;
+    run.screenshot = options->screenshot;
     int code = engine::HeadlessLoop::run(game, run);
     engine::Director::destroyInstance();
     return code;

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "engine/app/Application.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 
 namespace engine {
@@ -22,10 +22,10 @@ int HeadlessLoop::run(Application& app, const HeadlessRunOptions& options) {
     auto previousInt = std::signal(SIGINT, onSignal);
     auto previousTerm = std::signal(SIGTERM, onSignal);
 
-    NullRenderer nullRenderer;
+    SoftwareRenderer softwareRenderer;
     Director* director = Director::getInstance();
     director->setFrameSize(Size(1080, 1920));
-    director->setRenderer(options.renderer ? options.renderer : &nullRenderer);
+    director->setRenderer(options.renderer ? options.renderer : &softwareRenderer);
 
     int code = 0;
     if (!app.applicationDidFinishLaunching()) {
@@ -41,6 +41,11 @@ int HeadlessLoop::run(Application& app, const HeadlessRunOptions& options) {
             director->mainLoop(static_cast<float>(kFrameTime));
             ++frames;
             if (options.afterFrame && options.afterFrame()) break;
+        }
+        if (options.screenshot && !director->captureNow(*options.screenshot)) {
+            std::fprintf(stderr, "tarnwick: could not write the screenshot %s\n",
+                         options.screenshot->c_str());
+            code = 1;
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace engine {
 
@@ -18,8 +19,10 @@ struct HeadlessRunOptions {
     std::optional<double> quitAfter;
     // Called after every frame; true ends the run.
     std::function<bool()> afterFrame;
-    // Drawn into each frame; null uses a renderer that only counts.
+    // Drawn into each frame; null uses the software renderer.
     Renderer* renderer = nullptr;
+    // A PNG of the last frame, written when the run ends.
+    std::optional<std::string> screenshot;
 };
 
 class HeadlessLoop {

@@ -1,6 +1,7 @@
 #include "engine/scene/Director.h"
 
 #include <climits>
+#include <cstdio>
 
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
@@ -197,11 +198,43 @@ void Director::mainLoop(float dt) {
     totalTime_ += dt;
     if (next_) setNextScene();
     if (renderer_) {
-        renderer_->beginFrame(clearColor_);
+        const bool capturing = !captures_.empty();
+        if (capturing) renderer_->requestPixels();
+        renderer_->beginFrame(clearColor_, visible_, frame_);
         if (running_) running_->visit(*renderer_, AffineTransform::identity(), false);
         renderer_->endFrame();
+        if (capturing) finishCaptures();
     }
     ++frames_;
+}
+
+// --- capture
+
+void Director::captureScreen(const std::string& path, CaptureCallback done) {
+    captures_.push_back({path, std::move(done)});
+}
+
+void Director::finishCaptures() {
+    auto pending = std::move(captures_);
+    captures_.clear();
+    std::optional<Image> pixels = renderer_ ? renderer_->readFramePixels() : std::nullopt;
+    for (auto& c : pending) {
+        bool ok = pixels && pixels->savePng(c.path);
+        if (!ok) std::fprintf(stderr, "engine: could not write the screen capture %s\n", c.path.c_str());
+        if (c.done) c.done(ok, c.path);
+    }
+}
+
+bool Director::captureNow(const std::string& path) {
+    if (!renderer_) return false;
+    bool ok = false;
+    captures_.push_back({path, [&ok](bool succeeded, const std::string&) { ok = succeeded; }});
+    renderer_->requestPixels();
+    renderer_->beginFrame(clearColor_, visible_, frame_);
+    if (running_) running_->visit(*renderer_, AffineTransform::identity(), false);
+    renderer_->endFrame();
+    finishCaptures();
+    return ok;
 }
 
 // --- input

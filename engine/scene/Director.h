@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -95,6 +96,15 @@ public:
     // Thread-safe: `fn` runs on the main loop at the start of the next frame.
     void performInMainThread(std::function<void()> fn);
 
+    // --- capture
+    using CaptureCallback = std::function<void(bool succeeded, const std::string& path)>;
+    // Writes the next drawn frame to a PNG file at `path`, then calls `done` on the main loop.
+    // Without a renderer that keeps pixels, `done` hears of the failure.
+    void captureScreen(const std::string& path, CaptureCallback done);
+    bool hasPendingCapture() const { return !captures_.empty(); }
+    // Draws the current scene again, without stepping time, and writes it to `path` at once.
+    bool captureNow(const std::string& path);
+
     // --- input: the one way in, for the desktop backend and for tests alike.
     void handleTouch(TouchPhase phase, int id, Vec2 framePoint);
     void handleKey(KeyCode key, bool pressed);
@@ -108,6 +118,13 @@ private:
     void updateVisible();
     void setNextScene();
     void drainMainThreadQueue();
+    void finishCaptures();
+
+    struct Capture {
+        std::string path;
+        CaptureCallback done;
+    };
+    std::vector<Capture> captures_;
 
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actionManager_;

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/scene/Director.h"
 #include "engine/scheduler/Scheduler.h"
 
@@ -469,5 +470,7 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}
+
+void Node::setShaderProgram(RefPtr<ShaderProgram> program) { program_ = std::move(program); }
 
 }  // namespace engine

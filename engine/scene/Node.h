@@ -25,6 +25,7 @@ namespace engine {
 
 class Action;
 class Renderer;
+class ShaderProgram;
 class Touch;
 
 class Node : public Ref {
@@ -187,6 +188,10 @@ public:
     // Draws the node itself; the base draws nothing.
     virtual void draw(Renderer& renderer, const AffineTransform& toWorld);
 
+    // The program this node (not its children) is drawn with; null is the renderer's default.
+    void setShaderProgram(RefPtr<ShaderProgram> program);
+    ShaderProgram* getShaderProgram() const { return program_.get(); }
+
     // Event-listener bookkeeping, kept by the EventDispatcher.
     int listenerCount_ = 0;
 
@@ -225,6 +230,7 @@ private:
     bool appliedPaused_ = true;
     std::function<void()> onEnterCallback_, onExitCallback_;
 
+    RefPtr<ShaderProgram> program_;
     mutable AffineTransform transform_;
     mutable bool transformDirty_ = true;
     AffineTransform worldTransform_;

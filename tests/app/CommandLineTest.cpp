@@ -4,11 +4,13 @@
 
 TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     std::string error;
-    auto ok = CommandLine::parse({"--headless", "--seed", "77", "--quit-after", "2.5"}, error);
+    auto ok = CommandLine::parse(
+        {"--headless", "--seed", "77", "--quit-after", "2.5", "--screenshot", "out/shot.png"}, error);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(ok->headless);
     EXPECT_EQ(ok->seed, 77u);
     EXPECT_EQ(ok->quitAfter, 2.5);
+    EXPECT_EQ(ok->screenshot, "out/shot.png");
 
     auto none = CommandLine::parse({}, error);
     ASSERT_TRUE(none);
@@ -18,7 +20,7 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     for (auto bad : std::vector<std::vector<std::string>>{
              {"--frobnicate"}, {"--seed"}, {"--seed", "-1"}, {"--seed", "12x"},
              {"--seed", "4294967296"}, {"--quit-after", "soon"}, {"--quit-after", "-3"},
-             {"--quit-after", "inf"}, {"headless"}}) {
+             {"--quit-after", "inf"}, {"headless"}, {"--screenshot"}, {"--screenshot", ""}}) {
         error.clear();
         EXPECT_FALSE(CommandLine::parse(bad, error)) << bad[0];
         EXPECT_FALSE(error.empty());

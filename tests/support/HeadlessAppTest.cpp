@@ -6,6 +6,8 @@
 
 #include "engine/base/Random.h"
 #include "engine/notify/NotificationCenter.h"
+#include "engine/render/TextureCache.h"
+#include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/PreferenceStore.h"
 
@@ -36,6 +38,8 @@ void HeadlessAppTest::TearDown() {
     engine::Director::destroyInstance();
     engine::NotificationCenter::destroyInstance();
     engine::PreferenceStore::destroyInstance();
+    engine::SpriteFrameCache::destroyInstance();
+    engine::TextureCache::destroyInstance();
     engine::FileUtils::destroyInstance();
     engine::Clock::install(nullptr);
     std::error_code ec;

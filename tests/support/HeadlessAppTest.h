@@ -13,7 +13,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/math/Vec2.h"
-#include "engine/render/Renderer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
@@ -31,7 +31,7 @@ protected:
     engine::Director& director() { return *engine::Director::getInstance(); }
     engine::Scene& scene() { return *director().getRunningScene(); }
     engine::FixedClock& clock() { return *clock_; }
-    engine::NullRenderer& renderer() { return renderer_; }
+    engine::SoftwareRenderer& renderer() { return renderer_; }
     // A folder of this test, removed afterwards; also the writable folder.
     const std::string& tempDir() const { return tempDir_; }
 
@@ -57,7 +57,7 @@ protected:
 
 private:
     std::shared_ptr<engine::FixedClock> clock_;
-    engine::NullRenderer renderer_;
+    engine::SoftwareRenderer renderer_;
     std::string tempDir_;
 };
 

@@ -1,0 +1,132 @@
+#include "engine/render/Image.h"
+
+#include <png.h>
+
+#include <cstring>
+#include <memory>
+
+#include "engine/storage/FileUtils.h"
+
+namespace engine {
+
+namespace {
+// Bigger than any picture the game ships or captures; guards against a hostile header.
+constexpr png_uint_32 kMaxSide = 16384;
+
+struct ReadSource {
+    const uint8_t* data;
+    size_t size;
+    size_t pos;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* src = static_cast<ReadSource*>(png_get_io_ptr(png));
+    if (src->pos + length > src->size) png_error(png, "truncated");
+    std::memcpy(out, src->data + src->pos, length);
+    src->pos += length;
+}
+
+void writeToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+void quietWarning(png_structp, png_const_charp) {}
+}  // namespace
+
+std::optional<Image> Image::loadPng(const std::string& path) {
+    auto bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (!bytes) return std::nullopt;
+    return decodePng(bytes->data(), bytes->size());
+}
+
+std::optional<Image> Image::decodePng(const uint8_t* data, size_t size) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return std::nullopt;
+    }
+    ReadSource src{data, size, 0};
+    // libpng reports errors by longjmp: everything changed after setjmp lives on the heap,
+    // behind a pointer that itself never changes.
+    struct Decoded {
+        Image img;
+        std::vector<png_bytep> rows;
+    };
+    const auto st = std::make_unique<Decoded>();
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_read_fn(png, &src, readFromMemory);
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "layout");
+    st->img = Image(static_cast<int>(w), static_cast<int>(h));
+    st->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = st->img.pixel(0, static_cast<int>(y));
+    png_read_image(png, st->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::move(st->img);
+}
+
+std::optional<std::vector<uint8_t>> Image::encodePng() const {
+    if (empty() || rgba.size() != static_cast<size_t>(width) * height * 4) return std::nullopt;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return std::nullopt;
+    }
+    struct Encoded {
+        std::vector<uint8_t> out;
+        std::vector<png_const_bytep> rows;
+    };
+    const auto st = std::make_unique<Encoded>();
+    st->rows.resize(static_cast<size_t>(height));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return std::nullopt;
+    }
+    png_set_write_fn(png, &st->out, writeToVector, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) st->rows[static_cast<size_t>(y)] = pixel(0, y);
+    png_write_image(png, const_cast<png_bytepp>(st->rows.data()));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::move(st->out);
+}
+
+bool Image::savePng(const std::string& path) const {
+    auto bytes = encodePng();
+    if (!bytes) return false;
+    return FileUtils::getInstance()->writeFileAtomically(
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+}  // namespace engine
