@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Random.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/render/TextureCache.h"
@@ -36,6 +37,7 @@ void HeadlessAppTest::SetUp() {
 
 void HeadlessAppTest::TearDown() {
     engine::Director::destroyInstance();
+    engine::AudioPlayer::destroyInstance();
     engine::NotificationCenter::destroyInstance();
     engine::PreferenceStore::destroyInstance();
     engine::SpriteFrameCache::destroyInstance();
