@@ -1,0 +1,136 @@
+#include "board/BoardRules.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace board {
+
+namespace {
+using Pattern = BoardRules::Pattern;
+
+Pattern patternOf(std::initializer_list<std::pair<int, int>> cells) {
+    Pattern p{};
+    for (auto [r, c] : cells) p[r][c] = 1;
+    return p;
+}
+
+struct Shape {
+    bool exact;
+    Pattern pattern;
+    int code;
+};
+
+// Tested in this order; the first match wins.
+const std::vector<Shape>& shapes() {
+    static const std::vector<Shape> table = {
+        {true, patternOf({{0, 0}, {0, 1}, {0, 2}, {1, 1}}), 5},
+        {true, patternOf({{0, 1}, {1, 0}, {1, 1}, {1, 2}}), 6},
+        {true, patternOf({{0, 1}, {0, 2}, {1, 0}, {1, 1}}), 7},
+        {true, patternOf({{0, 0}, {0, 1}, {1, 1}, {1, 2}}), 8},
+        {true, patternOf({{0, 2}, {1, 0}, {1, 1}, {1, 2}}), 9},
+        {true, patternOf({{0, 0}, {0, 1}, {0, 2}, {1, 2}}), 10},
+        {false, patternOf({{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}}), 3},
+        {false, patternOf({{0, 0}, {0, 1}, {0, 2}, {0, 3}}), 2},
+        {false, patternOf({{0, 0}, {0, 1}, {1, 0}, {1, 1}}), 1},
+        {false, patternOf({{0, 0}, {1, 0}, {2, 0}, {3, 0}}), 4},
+    };
+    return table;
+}
+}  // namespace
+
+int BoardRules::dfs(const KindGrid& kinds, int row, int column, int type, VisitGrid& visited) {
+    // An explicit stack: the board is tiny, but the search must not depend on recursion depth.
+    int count = 0;
+    std::vector<Cell> stack{{row, column}};
+    const int dr[4] = {1, -1, 0, 0};
+    const int dc[4] = {0, 0, -1, 1};
+    while (!stack.empty()) {
+        Cell at = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < 4; ++i) {
+            int r = at.row + dr[i], c = at.column + dc[i];
+            if (!okValue(r, c) || kinds[r][c] != type || visited[r][c]) continue;
+            visited[r][c] = true;
+            ++count;
+            stack.push_back({r, c});
+        }
+    }
+    return count;
+}
+
+std::vector<Cell> BoardRules::groupAt(const KindGrid& kinds, int row, int column, int type) {
+    if (!okValue(row, column) || type <= 0) return {};
+    VisitGrid visited{};
+    if (dfs(kinds, row, column, type, visited) <= 2) return {};
+    std::vector<Cell> out;
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (visited[r][c]) out.push_back({r, c});
+        }
+    }
+    return out;
+}
+
+std::vector<Cell> BoardRules::firstGroupInColumn(const KindGrid& kinds, int column) {
+    for (int r = 0; r < kRows; ++r) {
+        if (kinds[r][column] == 0) continue;
+        auto g = groupAt(kinds, r, column, kinds[r][column]);
+        if (g.size() > 2) return g;
+    }
+    return {};
+}
+
+std::vector<Cell> BoardRules::nextGroup(const KindGrid& kinds) {
+    for (int c = 0; c < kColumns; ++c) {
+        auto g = firstGroupInColumn(kinds, c);
+        if (!g.empty()) return g;
+    }
+    return {};
+}
+
+int BoardRules::minRow(const std::vector<Cell>& group) {
+    int m = 100;
+    for (auto& c : group) m = std::min(m, c.row);
+    return m;
+}
+
+int BoardRules::minColumn(const std::vector<Cell>& group) {
+    int m = 100;
+    for (auto& c : group) m = std::min(m, c.column);
+    return m;
+}
+
+bool BoardRules::checkSameArray(const Pattern& a, const Pattern& b) { return a == b; }
+
+bool BoardRules::checkArray(const Pattern& a, const Pattern& b) {
+    for (int r = 0; r < 5; ++r) {
+        for (int c = 0; c < 5; ++c) {
+            if (b[r][c] == 1 && a[r][c] != 1) return false;
+        }
+    }
+    return true;
+}
+
+int BoardRules::shapeCode(const std::vector<Cell>& group) {
+    if (group.size() < 4) return 0;
+    const int r0 = minRow(group), c0 = minColumn(group);
+    Pattern g{};
+    for (auto& cell : group) {
+        int r = cell.row - r0, c = cell.column - c0;
+        if (r >= 0 && r < 5 && c >= 0 && c < 5) g[r][c] = 1;
+    }
+    for (const Shape& s : shapes()) {
+        if (s.exact ? checkSameArray(g, s.pattern) : checkArray(g, s.pattern)) return s.code;
+    }
+    return 0;
+}
+
+float BoardRules::noise(int x, int y) {
+    // 32-bit wrap-around arithmetic, done unsigned so the overflow is defined.
+    uint32_t n = static_cast<uint32_t>(x) + 57u * static_cast<uint32_t>(y);
+    n = (n << 13) ^ n;
+    uint32_t v = (n * (n * n * 15731u + 789221u) + 1376312589u) & 0x7fffffffu;
+    return 1.0f - static_cast<float>(v) / 1073741824.0f;
+}
+
+}  // namespace board
