@@ -1,0 +1,45 @@
+#include "app/ContentPaths.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
+#include "engine/storage/FileUtils.h"
+
+namespace {
+std::string executableFolder() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string path(buf, static_cast<size_t>(n));
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+}  // namespace
+
+std::string ContentPaths::contentFolder() {
+    auto* fu = engine::FileUtils::getInstance();
+    if (const char* env = std::getenv("TARNWICK_CONTENT_DIR"); env && *env) {
+        std::string dir = env;
+        if (dir.back() != '/') dir += '/';
+        return fu->isDirectoryExist(dir) ? dir : std::string();
+    }
+    std::string beside = executableFolder() + "../content/";
+    return fu->isDirectoryExist(beside) ? beside : std::string();
+}
+
+void ContentPaths::install() {
+    std::string dir = contentFolder();
+    if (dir.empty()) return;
+    auto* fu = engine::FileUtils::getInstance();
+    fu->addSearchPath(dir);
+    fu->addSearchPath(dir + "encrypted/");
+}
+
+std::string ContentPaths::fontFile(const std::string& shippedName) {
+    auto* fu = engine::FileUtils::getInstance();
+    if (!fu->fullPathForFilename(shippedName).empty()) return shippedName;
+    // Without the content folder (a bare engine build), fall back to the system's sans.
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}

@@ -1,0 +1,17 @@
+#pragma once
+// ContentPaths: where the shipped content folder is, and putting it on the search paths.
+//
+// The build writes the content next to the programs (build/content beside build/bin);
+// TARNWICK_CONTENT_DIR overrides it (an installed game, or a test's own folder).
+
+#include <string>
+
+class ContentPaths {
+public:
+    // The content folder, ending in "/", or "" when none is found.
+    static std::string contentFolder();
+    // Puts the content folder (and its model folder) on the engine's search paths.
+    static void install();
+    // A font file for text: the shipped one when present, else a system font of the same role.
+    static std::string fontFile(const std::string& shippedName);
+};
