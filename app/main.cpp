@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ContentPaths.h"
+#include "app/GalleryScene.h"
 #include "engine/app/Application.h"
+#include "engine/audio/AudioPlayer.h"
+#include "engine/app/DesktopLoop.h"
 #include "engine/app/HeadlessLoop.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Director.h"
@@ -14,13 +18,14 @@
 
 namespace {
 
-// Until the screens exist, the game is an empty scene at the design resolution.
+// Until the game's screens exist, the program shows the engine gallery.
 class EmptyGame : public engine::Application {
 public:
     bool applicationDidFinishLaunching() override {
         auto* director = engine::Director::getInstance();
         director->setDesignResolutionSize(1080, 1920);
-        director->runWithScene(engine::Scene::create());
+        ContentPaths::install();
+        director->runWithScene(GalleryScene::create());
         return true;
     }
 };
@@ -37,10 +42,18 @@ int main(int argc, char** argv) {
     }
 
     engine::Random::shared().seed(options->seed ? *options->seed : std::random_device{}());
+    // Headless runs never touch a sound card; the window plays through the mixer.
+    engine::AudioPlayer::selectBackend(!options->headless);
 
     if (!options->headless) {
-        std::fprintf(stderr, "tarnwick: no desktop window in this build yet; run with --headless\n");
-        return 1;
+        EmptyGame game;
+        engine::DesktopRunOptions desktop;
+        desktop.quitAfter = options->quitAfter;
+        desktop.screenshot = options->screenshot;
+        int code = engine::DesktopLoop::run(game, desktop);
+        engine::Director::destroyInstance();
+        engine::AudioPlayer::destroyInstance();
+        return code;
     }
 
     EmptyGame game;
@@ -49,5 +62,6 @@ int main(int argc, char** argv) {
     run.screenshot = options->screenshot;
     int code = engine::HeadlessLoop::run(game, run);
     engine::Director::destroyInstance();
+    engine::AudioPlayer::destroyInstance();
     return code;
 }

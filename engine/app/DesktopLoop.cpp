@@ -1,0 +1,322 @@
+#include "engine/app/DesktopLoop.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "engine/app/Application.h"
+#include "engine/events/KeyCode.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/scene/Director.h"
+
+namespace engine {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr double kLongestFrame = 0.1;
+// Frames this much shorter than the interval, this many in a row, mean vsync is not pacing us
+// (some drivers accept a swap interval and ignore it).
+constexpr double kUnpacedFraction = 0.5;
+constexpr int kUnpacedFramesToNotice = 10;
+
+KeyCode translateKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z) return static_cast<KeyCode>('A' + (key - SDLK_a));
+    if (key >= SDLK_0 && key <= SDLK_9) return static_cast<KeyCode>('0' + (key - SDLK_0));
+    switch (key) {
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Enter;
+        case SDLK_ESCAPE:
+            return KeyCode::Escape;
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_AC_BACK:
+            return KeyCode::Back;
+        case SDLK_MENU:
+            return KeyCode::Menu;
+        default:
+            return KeyCode::Unknown;
+    }
+}
+
+// Everything SDL gave us, handed back in reverse order whatever way the run ends.
+struct Session {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<GLRenderer> renderer;
+
+    ~Session() {
+        if (Director* d = Director::current();
+            d && renderer && d->getRenderer() == renderer.get()) {
+            d->setRenderer(nullptr);
+        }
+        // The renderer deletes its GL objects, so the context must still be there.
+        renderer.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        // Only what run() started: the audio device has its own share of SDL.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+};
+
+// The drawable size in pixels, and how many of them one window unit (mouse coordinates) is.
+struct Metrics {
+    int pixelsWide = 0, pixelsHigh = 0;
+    float scaleX = 1, scaleY = 1;
+
+    static Metrics of(SDL_Window* window) {
+        Metrics m;
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_GL_GetDrawableSize(window, &m.pixelsWide, &m.pixelsHigh);
+        if (w > 0 && h > 0) {
+            m.scaleX = static_cast<float>(m.pixelsWide) / static_cast<float>(w);
+            m.scaleY = static_cast<float>(m.pixelsHigh) / static_cast<float>(h);
+        }
+        return m;
+    }
+    Vec2 toFrame(int x, int y) const {
+        return Vec2(static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY);
+    }
+};
+
+// Turns SDL's events into the director's input and the app's background calls.
+class EventPump {
+public:
+    EventPump(Application& app, Director& director, SDL_Window* window)
+        : app_(app), director_(director), window_(window), metrics_(Metrics::of(window)) {
+        director_.setFrameSize(frameSize());
+    }
+
+    // False once the player has asked to quit.
+    bool pump() {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (!handle(e)) return false;
+        }
+        return true;
+    }
+    bool isMinimized() const { return minimized_; }
+
+private:
+    Size frameSize() const {
+        return Size(static_cast<float>(metrics_.pixelsWide),
+                    static_cast<float>(metrics_.pixelsHigh));
+    }
+
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_WINDOWEVENT:
+                return handleWindow(e.window);
+            case SDL_APP_WILLENTERBACKGROUND:
+                toBackground();
+                break;
+            case SDL_APP_WILLENTERFOREGROUND:
+            case SDL_APP_DIDENTERFOREGROUND:
+                toForeground();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
+                    mouseDown_ = true;
+                    last_ = metrics_.toFrame(e.button.x, e.button.y);
+                    director_.handleTouch(TouchPhase::Began, 0, last_);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (mouseDown_) {
+                    last_ = metrics_.toFrame(e.motion.x, e.motion.y);
+                    director_.handleTouch(TouchPhase::Moved, 0, last_);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
+                    mouseDown_ = false;
+                    last_ = metrics_.toFrame(e.button.x, e.button.y);
+                    director_.handleTouch(TouchPhase::Ended, 0, last_);
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                // A held key is one press: menus must not flicker through on auto-repeat.
+                if (!e.key.repeat) handleKey(e.key.keysym.sym, e.type == SDL_KEYDOWN);
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    bool handleWindow(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                return false;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED: {
+                Metrics m = Metrics::of(window_);
+                if (m.pixelsWide != metrics_.pixelsWide || m.pixelsHigh != metrics_.pixelsHigh ||
+                    m.scaleX != metrics_.scaleX || m.scaleY != metrics_.scaleY) {
+                    metrics_ = m;
+                    director_.setFrameSize(frameSize());
+                }
+                break;
+            }
+            case SDL_WINDOWEVENT_MINIMIZED:
+                cancelTouch();
+                minimized_ = true;
+                toBackground();
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                minimized_ = false;
+                toForeground();
+                break;
+            case SDL_WINDOWEVENT_LEAVE:
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                cancelTouch();
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+    void handleKey(SDL_Keycode sym, bool pressed) {
+        KeyCode key = translateKey(sym);
+        if (key == KeyCode::Unknown) return;
+        director_.handleKey(key, pressed);
+        // Escape stands in for the phone's back key.
+        if (key == KeyCode::Escape) director_.handleKey(KeyCode::Back, pressed);
+    }
+
+    void cancelTouch() {
+        if (!mouseDown_) return;
+        mouseDown_ = false;
+        director_.handleTouch(TouchPhase::Cancelled, 0, last_);
+    }
+
+    // Both window and app events may announce the same change: the app hears it once.
+    void toBackground() {
+        if (background_) return;
+        background_ = true;
+        app_.applicationDidEnterBackground();
+    }
+    void toForeground() {
+        if (!background_) return;
+        background_ = false;
+        app_.applicationWillEnterForeground();
+    }
+
+    Application& app_;
+    Director& director_;
+    SDL_Window* window_;
+    Metrics metrics_;
+    bool mouseDown_ = false;
+    Vec2 last_;
+    bool background_ = false;
+    bool minimized_ = false;
+};
+
+}  // namespace
+
+int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "tarnwick: no video system for a window: %s\n", SDL_GetError());
+        return 1;
+    }
+    Session session;
+
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+
+    const int width = options.width > 0 ? options.width : 540;
+    const int height = options.height > 0 ? options.height : 960;
+    session.window = SDL_CreateWindow(
+        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!session.window) {
+        std::fprintf(stderr, "tarnwick: could not open a %d x %d window: %s\n", width, height,
+                     SDL_GetError());
+        return 1;
+    }
+    session.context = SDL_GL_CreateContext(session.window);
+    if (!session.context) {
+        std::fprintf(stderr, "tarnwick: could not create an OpenGL ES 2 context: %s\n",
+                     SDL_GetError());
+        return 1;
+    }
+    std::string error;
+    session.renderer = GLRenderer::create(error);
+    if (!session.renderer) {
+        std::fprintf(stderr, "tarnwick: OpenGL is not usable: %s\n", error.c_str());
+        return 1;
+    }
+    bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+
+    Director* director = Director::getInstance();
+    EventPump events(app, *director, session.window);
+    director->setRenderer(session.renderer.get());
+    if (!app.applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "tarnwick: the game could not start\n");
+        return 1;
+    }
+
+    double gameTime = 0;
+    int unpacedFrames = 0;
+    auto last = SteadyClock::now();
+    while (events.pump()) {
+        if (options.quitAfter && gameTime >= *options.quitAfter - 1e-9) break;
+        const auto frameStart = SteadyClock::now();
+        double dt = std::chrono::duration<double>(frameStart - last).count();
+        last = frameStart;
+        dt = std::clamp(dt, 0.0, kLongestFrame);
+        director->mainLoop(static_cast<float>(dt));
+        gameTime += dt;
+        // A minimised window may never present; its frame is dropped instead.
+        if (!events.isMinimized()) SDL_GL_SwapWindow(session.window);
+        if (director->isEnding()) break;
+
+        const double interval = director->getAnimationInterval();
+        const double spent = std::chrono::duration<double>(SteadyClock::now() - frameStart).count();
+        if (vsync) {
+            unpacedFrames = spent < interval * kUnpacedFraction ? unpacedFrames + 1 : 0;
+            if (unpacedFrames >= kUnpacedFramesToNotice) vsync = false;
+        }
+        if (!vsync || events.isMinimized()) {
+            std::this_thread::sleep_until(frameStart +
+                                          std::chrono::duration_cast<SteadyClock::duration>(
+                                              std::chrono::duration<double>(interval)));
+        }
+    }
+
+    if (options.screenshot && !director->captureNow(*options.screenshot)) {
+        std::fprintf(stderr, "tarnwick: no screenshot written to %s\n",
+                     options.screenshot->c_str());
+    }
+    return 0;
+}
+
+}  // namespace engine

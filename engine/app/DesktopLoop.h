@@ -1,0 +1,35 @@
+#pragma once
+// DesktopLoop: runs the game in an SDL2 window with OpenGL ES 2 rendering.
+//
+// The window is portrait and resizable; the frame is its drawable size in pixels (high-DPI
+// aware), and the director's design resolution keeps the full height visible whatever the
+// shape. The mouse is touch 0, the keyboard gives the game's keys (Escape is also Back), and
+// minimising the window sends the app to the background. Frames come at 60 per second with the
+// real elapsed time (at most 0.1 s a frame, so a stall does not jump the game ahead); vsync
+// paces them when the driver honours it, a sleep otherwise.
+
+#include <optional>
+#include <string>
+
+namespace engine {
+
+class Application;
+
+struct DesktopRunOptions {
+    // Game seconds to run; none runs until the window closes or the game ends itself.
+    std::optional<double> quitAfter;
+    // A PNG of the scene written on exit, before the window goes.
+    std::optional<std::string> screenshot;
+    int width = 540;
+    int height = 960;
+    std::string title = "My Game";
+};
+
+class DesktopLoop {
+public:
+    // Returns the process exit code: 0, or 1 when there is no window, no GL context, or the
+    // application refused to start (a message on stderr says which).
+    static int run(Application& app, const DesktopRunOptions& options);
+};
+
+}  // namespace engine

@@ -1,0 +1,593 @@
+#include "engine/render/GLRenderer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/render/ShaderProgram.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+static_assert(sizeof(Vertex) == 20, "vertices go to GL as they are laid out in memory");
+
+const char* const kDefaultVertexShader = R"(
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+uniform mat4 u_MVPMatrix;
+varying lowp vec4 v_color;
+varying mediump vec2 v_texCoord;
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_color = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+
+// Texels and vertex colours are both premultiplied, so their product is too.
+const char* const kDefaultFragmentShader = R"(
+#ifdef GL_ES
+precision mediump float;
+#endif
+varying vec4 v_color;
+varying vec2 v_texCoord;
+uniform sampler2D u_texture;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+}
+)";
+
+// GLSL wants #version before anything but blanks and comments.
+bool startsWithVersion(const std::string& source) {
+    size_t i = 0;
+    while (i < source.size()) {
+        if (std::isspace(static_cast<unsigned char>(source[i]))) {
+            ++i;
+        } else if (source.compare(i, 2, "//") == 0) {
+            i = source.find('\n', i);
+            if (i == std::string::npos) return false;
+        } else if (source.compare(i, 2, "/*") == 0) {
+            i = source.find("*/", i + 2);
+            if (i == std::string::npos) return false;
+            i += 2;
+        } else {
+            return source.compare(i, 8, "#version") == 0;
+        }
+    }
+    return false;
+}
+
+Rect intersect(const Rect& a, const Rect& b) {
+    float x0 = std::max(a.getMinX(), b.getMinX()), x1 = std::min(a.getMaxX(), b.getMaxX());
+    float y0 = std::max(a.getMinY(), b.getMinY()), y1 = std::min(a.getMaxY(), b.getMaxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+std::string infoLog(const GLFunctions& gl, GLuint object, bool isProgram) {
+    GLint length = 0;
+    if (isProgram) {
+        gl.getProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    } else {
+        gl.getShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    }
+    if (length <= 1) return {};
+    std::string log(static_cast<size_t>(length), '\0');
+    GLsizei written = 0;
+    if (isProgram) {
+        gl.getProgramInfoLog(object, length, &written, log.data());
+    } else {
+        gl.getShaderInfoLog(object, length, &written, log.data());
+    }
+    log.resize(static_cast<size_t>(std::max(0, written)));
+    return log;
+}
+
+GLuint compileShader(const GLFunctions& gl, GLenum type, const std::string& source,
+                     std::string& log) {
+    std::string text = startsWithVersion(source) ? source : "#version 100\n" + source;
+    GLuint shader = gl.createShader(type);
+    if (!shader) {
+        log = "could not create a shader object";
+        return 0;
+    }
+    const char* src = text.c_str();
+    gl.shaderSource(shader, 1, &src, nullptr);
+    gl.compileShader(shader);
+    GLint ok = GL_FALSE;
+    gl.getShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::string what = infoLog(gl, shader, false);
+        log = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+              " shader: " + (what.empty() ? "did not compile" : what);
+        gl.deleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+std::unique_ptr<GLRenderer> GLRenderer::create(std::string& error) {
+    std::unique_ptr<GLRenderer> r(new GLRenderer());
+    if (!r->init(error)) return nullptr;
+    return r;
+}
+
+bool GLRenderer::init(std::string& error) {
+    std::string missing;
+    if (!gl_.load(missing)) {
+        error = "the GL driver lacks " + missing;
+        return false;
+    }
+    auto text = [&](GLenum what) {
+        const GLubyte* s = gl_.getString(what);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    description_ = text(GL_VERSION) + " (" + text(GL_RENDERER) + ")";
+
+    std::string log;
+    defaultProgram_ = buildProgram(kDefaultVertexShader, kDefaultFragmentShader, log);
+    if (!defaultProgram_) {
+        error = "the default shader program does not build: " + log;
+        return false;
+    }
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    gl_.genTextures(1, &whiteTexture_);
+    gl_.bindTexture(GL_TEXTURE_2D, whiteTexture_);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+
+    // Every batch draws quads 0..n of the same index pattern.
+    std::vector<GLushort> indices(kMaxQuadsPerDraw * 6);
+    for (size_t q = 0; q < kMaxQuadsPerDraw; ++q) {
+        auto base = static_cast<GLushort>(q * 4);
+        // Corners come top-left, bottom-left, top-right, bottom-right.
+        const GLushort pattern[6] = {base,
+                                     static_cast<GLushort>(base + 1),
+                                     static_cast<GLushort>(base + 2),
+                                     static_cast<GLushort>(base + 2),
+                                     static_cast<GLushort>(base + 1),
+                                     static_cast<GLushort>(base + 3)};
+        std::copy(pattern, pattern + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+    }
+    gl_.genBuffers(1, &indexBuffer_);
+    gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    gl_.bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                   GL_STATIC_DRAW);
+    gl_.genBuffers(1, &vertexBuffer_);
+    gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    gl_.pixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    Texture::onBackendRelease = [this](uint32_t name) { releaseTexture(name); };
+    ShaderProgram::onBackendRelease = [this](uint32_t name) { releaseProgram(name); };
+    return true;
+}
+
+GLRenderer::~GLRenderer() {
+    Texture::onBackendRelease = nullptr;
+    ShaderProgram::onBackendRelease = nullptr;
+    if (!gl_.deleteTextures) return;  // never loaded
+
+    // Textures and programs that outlive us must not keep names of this context: a later
+    // renderer would find its own objects under them.
+    std::vector<GLuint> textures, programs;
+    {
+        std::lock_guard<std::mutex> lock(releaseMutex_);
+        for (auto& [name, owner] : textureOwners_) {
+            owner->backend = Texture::BackendSlot{};
+            textures.push_back(name);
+        }
+        for (auto& [name, owner] : programOwners_) {
+            owner->backend.program = 0;
+            owner->backend.linked = false;
+            programs.push_back(name);
+        }
+        textureOwners_.clear();
+        programOwners_.clear();
+    }
+    deleteReleased();
+    if (!textures.empty())
+        gl_.deleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+    for (GLuint p : programs) gl_.deleteProgram(p);
+    if (whiteTexture_) gl_.deleteTextures(1, &whiteTexture_);
+    if (defaultProgram_) gl_.deleteProgram(defaultProgram_);
+    GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
+    gl_.deleteBuffers(2, buffers);
+}
+
+// --- release
+
+void GLRenderer::releaseTexture(uint32_t name) {
+    std::lock_guard<std::mutex> lock(releaseMutex_);
+    if (textureOwners_.erase(name)) releasedTextures_.push_back(name);
+}
+
+void GLRenderer::releaseProgram(uint32_t name) {
+    std::lock_guard<std::mutex> lock(releaseMutex_);
+    if (programOwners_.erase(name)) releasedPrograms_.push_back(name);
+}
+
+void GLRenderer::deleteReleased() {
+    std::vector<GLuint> textures, programs;
+    {
+        std::lock_guard<std::mutex> lock(releaseMutex_);
+        textures.swap(releasedTextures_);
+        programs.swap(releasedPrograms_);
+    }
+    if (!textures.empty()) {
+        gl_.deleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+        for (GLuint t : textures) textureLinear_.erase(t);
+    }
+    for (GLuint p : programs) {
+        gl_.deleteProgram(p);
+        programInfo_.erase(p);
+    }
+}
+
+// --- frame
+
+void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) {
+    resetCounts();
+    deleteReleased();
+    drawCalls_ = 0;
+    pixels_.reset();
+    vertices_.clear();
+    clips_.clear();
+    clipEmpty_ = false;
+    inFrame_ = true;
+
+    framePixelsWide_ = std::max(0, static_cast<int>(std::lround(framePixels.width)));
+    framePixelsHigh_ = std::max(0, static_cast<int>(std::lround(framePixels.height)));
+    frame_ = Size(static_cast<float>(framePixelsWide_), static_cast<float>(framePixelsHigh_));
+    if (visible != visible_) {
+        visible_ = visible;
+        ++projectionSerial_;
+    }
+    // Design units (origin bottom-left) to clip space, column-major.
+    std::fill(std::begin(projection_), std::end(projection_), 0.0f);
+    const bool drawable = visible.width > 0 && visible.height > 0;
+    projection_[0] = drawable ? 2.0f / visible.width : 0.0f;
+    projection_[5] = drawable ? 2.0f / visible.height : 0.0f;
+    projection_[10] = -1.0f;
+    projection_[12] = -1.0f;
+    projection_[13] = -1.0f;
+    projection_[15] = 1.0f;
+    if (!drawable) clipEmpty_ = true;
+
+    gl_.viewport(0, 0, framePixelsWide_, framePixelsHigh_);
+    gl_.disable(GL_SCISSOR_TEST);
+    gl_.disable(GL_DEPTH_TEST);
+    gl_.disable(GL_CULL_FACE);
+    const float a = clearColor.a;
+    gl_.clearColor(clearColor.r * a, clearColor.g * a, clearColor.b * a, a);
+    gl_.clear(GL_COLOR_BUFFER_BIT);
+    gl_.enable(GL_BLEND);
+
+    gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    gl_.enableVertexAttribArray(ShaderProgram::kAttribPosition);
+    gl_.enableVertexAttribArray(ShaderProgram::kAttribColor);
+    gl_.enableVertexAttribArray(ShaderProgram::kAttribTexCoord);
+    gl_.vertexAttribPointer(ShaderProgram::kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, x)));
+    gl_.vertexAttribPointer(ShaderProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    gl_.vertexAttribPointer(ShaderProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    gl_.activeTexture(GL_TEXTURE0);
+
+    boundTexture_ = 0;
+    boundProgram_ = 0;
+    boundInfo_ = nullptr;
+    boundOwner_ = nullptr;
+    blendSet_ = false;
+}
+
+void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendMode blend,
+                           const ShaderProgram* program) {
+    countSubmission(texture, count, blend, program);
+    if (!inFrame_ || !quads || count == 0 || clipEmpty_) return;
+
+    GLuint tex = texture ? prepareTexture(*texture) : whiteTexture_;
+    if (!tex) return;
+    GLuint prog = prepareProgram(program);
+    const ShaderProgram* owner = prog == defaultProgram_ ? nullptr : program;
+
+    const bool same = tex == boundTexture_ && prog == boundProgram_ && owner == boundOwner_ &&
+                      blendSet_ && blend == boundBlend_ && boundInfo_ &&
+                      boundInfo_->projectionSent == projectionSerial_ &&
+                      (!owner || owner->getUniformsVersion() == boundInfo_->uniformsSent);
+    if (!same) {
+        flush();
+        if (tex != boundTexture_) {
+            gl_.bindTexture(GL_TEXTURE_2D, tex);
+            boundTexture_ = tex;
+        }
+        ProgramInfo& info = programInfo_[prog];
+        if (prog != boundProgram_) {
+            gl_.useProgram(prog);
+            boundProgram_ = prog;
+        }
+        if (info.projectionSent != projectionSerial_) {
+            if (info.mvpLocation >= 0) {
+                gl_.uniformMatrix4fv(info.mvpLocation, 1, GL_FALSE, projection_);
+            }
+            info.projectionSent = projectionSerial_;
+        }
+        if (owner && owner->getUniformsVersion() != info.uniformsSent) {
+            sendUniforms(info, prog, *owner);
+        }
+        boundInfo_ = &info;
+        boundOwner_ = owner;
+        if (!blendSet_ || blend != boundBlend_) {
+            if (blend == BlendMode::Additive) {
+                gl_.blendFunc(GL_ONE, GL_ONE);
+            } else {
+                gl_.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            boundBlend_ = blend;
+            blendSet_ = true;
+        }
+    }
+
+    for (size_t i = 0; i < count; ++i) {
+        if (vertices_.size() / 4 >= kMaxQuadsPerDraw) flush();
+        const Quad& q = quads[i];
+        vertices_.push_back(q.tl);
+        vertices_.push_back(q.bl);
+        vertices_.push_back(q.tr);
+        vertices_.push_back(q.br);
+    }
+}
+
+void GLRenderer::flush() {
+    if (vertices_.empty()) return;
+    gl_.bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                   vertices_.data(), GL_STREAM_DRAW);
+    gl_.drawElements(GL_TRIANGLES, static_cast<GLsizei>(vertices_.size() / 4 * 6),
+                     GL_UNSIGNED_SHORT, nullptr);
+    ++drawCalls_;
+    vertices_.clear();
+}
+
+void GLRenderer::endFrame() {
+    if (!inFrame_) return;
+    flush();
+    inFrame_ = false;
+    lastFrameDrawCalls_ = drawCalls_;
+    if (pixelsRequested_ && framePixelsWide_ > 0 && framePixelsHigh_ > 0) {
+        // Read before the swap: afterwards the back buffer's content is undefined.
+        Image image(framePixelsWide_, framePixelsHigh_);
+        gl_.readPixels(0, 0, framePixelsWide_, framePixelsHigh_, GL_RGBA, GL_UNSIGNED_BYTE,
+                       image.rgba.data());
+        // GL's row 0 is the bottom one.
+        const size_t row = static_cast<size_t>(framePixelsWide_) * 4;
+        std::vector<uint8_t> swap(row);
+        for (int y = 0; y < framePixelsHigh_ / 2; ++y) {
+            uint8_t* top = image.pixel(0, y);
+            uint8_t* bottom = image.pixel(0, framePixelsHigh_ - 1 - y);
+            std::memcpy(swap.data(), top, row);
+            std::memcpy(top, bottom, row);
+            std::memcpy(bottom, swap.data(), row);
+        }
+        // The window is opaque whatever alpha the blending left behind.
+        for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+        pixels_ = std::move(image);
+    }
+    pixelsRequested_ = false;
+}
+
+// --- clip
+
+void GLRenderer::pushClip(const Rect& worldRect) {
+    flush();
+    Rect r(worldRect.origin,
+           Size(std::max(0.0f, worldRect.size.width), std::max(0.0f, worldRect.size.height)));
+    clips_.push_back(clips_.empty() ? r : intersect(clips_.back(), r));
+    applyScissor();
+}
+
+void GLRenderer::popClip() {
+    if (clips_.empty()) return;
+    flush();
+    clips_.pop_back();
+    applyScissor();
+}
+
+void GLRenderer::applyScissor() {
+    const bool drawable = visible_.width > 0 && visible_.height > 0;
+    if (clips_.empty()) {
+        gl_.disable(GL_SCISSOR_TEST);
+        clipEmpty_ = !drawable;
+        return;
+    }
+    if (!drawable) {
+        clipEmpty_ = true;
+        return;
+    }
+    // GL's window origin is the bottom-left corner, as in design units.
+    const float sx = frame_.width / visible_.width, sy = frame_.height / visible_.height;
+    const Rect& c = clips_.back();
+    auto px = [](float v, float scale, int limit) {
+        return std::clamp(static_cast<int>(std::lround(v * scale)), 0, limit);
+    };
+    int x0 = px(c.getMinX(), sx, framePixelsWide_), x1 = px(c.getMaxX(), sx, framePixelsWide_);
+    int y0 = px(c.getMinY(), sy, framePixelsHigh_), y1 = px(c.getMaxY(), sy, framePixelsHigh_);
+    clipEmpty_ = x1 <= x0 || y1 <= y0;
+    if (clipEmpty_) return;
+    gl_.enable(GL_SCISSOR_TEST);
+    gl_.scissor(x0, y0, x1 - x0, y1 - y0);
+}
+
+// --- textures
+
+GLuint GLRenderer::prepareTexture(const Texture& texture) {
+    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
+    if (w <= 0 || h <= 0 || texture.getPixels().size() < static_cast<size_t>(w) * h * 4) return 0;
+
+    GLuint name = texture.backend.handle;
+    const bool fresh = name == 0;
+    if (fresh) {
+        gl_.genTextures(1, &name);
+        if (!name) return 0;
+        std::lock_guard<std::mutex> lock(releaseMutex_);
+        textureOwners_[name] = &texture;
+        texture.backend.handle = name;
+        texture.backend.version = 0;
+    }
+    const bool stale = texture.backend.version != texture.getVersion();
+    auto linear = textureLinear_.find(name);
+    const bool filterChanged =
+        linear == textureLinear_.end() || linear->second != texture.isLinearFilter();
+    if (!stale && !filterChanged) return name;
+
+    // The pending batch may sample this texture: draw it with what it was given first.
+    flush();
+    gl_.bindTexture(GL_TEXTURE_2D, name);
+    boundTexture_ = name;
+    const GLint filter = texture.isLinearFilter() ? GL_LINEAR : GL_NEAREST;
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    textureLinear_[name] = texture.isLinearFilter();
+    if (stale) {
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        while (gl_.getError() != GL_NO_ERROR) {
+        }
+        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       texture.getPixels().data());
+        if (GLenum err = gl_.getError(); err != GL_NO_ERROR) {
+            // Usually larger than the driver allows; the quads draw black, we carry on.
+            std::fprintf(stderr, "engine: texture %s (%d x %d) did not upload, GL error 0x%x\n",
+                         texture.getPath().empty() ? "(unnamed)" : texture.getPath().c_str(), w, h,
+                         err);
+        }
+        // Even a failed upload counts, so a bad texture is reported once, not every frame.
+        texture.backend.version = texture.getVersion();
+    }
+    return name;
+}
+
+// --- programs
+
+GLuint GLRenderer::buildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                std::string& log) {
+    GLuint vs = compileShader(gl_, GL_VERTEX_SHADER, vertexSource, log);
+    if (!vs) return 0;
+    GLuint fs = compileShader(gl_, GL_FRAGMENT_SHADER, fragmentSource, log);
+    if (!fs) {
+        gl_.deleteShader(vs);
+        return 0;
+    }
+    GLuint program = gl_.createProgram();
+    if (!program) {
+        log = "could not create a program object";
+        gl_.deleteShader(vs);
+        gl_.deleteShader(fs);
+        return 0;
+    }
+    gl_.attachShader(program, vs);
+    gl_.attachShader(program, fs);
+    gl_.bindAttribLocation(program, ShaderProgram::kAttribPosition, "a_position");
+    gl_.bindAttribLocation(program, ShaderProgram::kAttribColor, "a_color");
+    gl_.bindAttribLocation(program, ShaderProgram::kAttribTexCoord, "a_texCoord");
+    gl_.linkProgram(program);
+    // Attached shaders live as long as the program; these names are not needed any more.
+    gl_.deleteShader(vs);
+    gl_.deleteShader(fs);
+    GLint ok = GL_FALSE;
+    gl_.getProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        std::string what = infoLog(gl_, program, true);
+        log = "link: " + (what.empty() ? std::string("failed") : what);
+        gl_.deleteProgram(program);
+        return 0;
+    }
+
+    ProgramInfo& info = programInfo_[program];
+    info = ProgramInfo{};
+    info.mvpLocation = gl_.getUniformLocation(program, "u_MVPMatrix");
+    GLint sampler = gl_.getUniformLocation(program, "u_texture");
+    gl_.useProgram(program);
+    if (sampler >= 0) gl_.uniform1i(sampler, 0);
+    boundProgram_ = program;
+    boundInfo_ = nullptr;
+    return program;
+}
+
+GLuint GLRenderer::prepareProgram(const ShaderProgram* program) {
+    if (!program || program->backend.failed) return defaultProgram_;
+    if (program->backend.linked && programInfo_.count(program->backend.program)) {
+        return program->backend.program;
+    }
+
+    flush();
+    std::string log;
+    GLuint name = buildProgram(program->getVertexSource(), program->getFragmentSource(), log);
+    if (!name) {
+        program->backend.program = 0;
+        program->backend.linked = false;
+        program->backend.failed = true;
+        program->backend.log = log;
+        const std::string& vf = program->getVertexFile();
+        const std::string& ff = program->getFragmentFile();
+        std::fprintf(stderr,
+                     "engine: shader program %s + %s does not build, drawing with the default "
+                     "one instead:\n%s\n",
+                     vf.empty() ? "(source)" : vf.c_str(), ff.empty() ? "(source)" : ff.c_str(),
+                     log.c_str());
+        return defaultProgram_;
+    }
+    program->backend.program = name;
+    program->backend.linked = true;
+    program->backend.failed = false;
+    program->backend.log.clear();
+    std::lock_guard<std::mutex> lock(releaseMutex_);
+    programOwners_[name] = program;
+    return name;
+}
+
+void GLRenderer::sendUniforms(ProgramInfo& info, GLuint name, const ShaderProgram& program) {
+    for (const auto& [uniform, value] : program.getUniforms()) {
+        auto it = info.locations.find(uniform);
+        if (it == info.locations.end()) {
+            it = info.locations.emplace(uniform, gl_.getUniformLocation(name, uniform.c_str()))
+                     .first;
+        }
+        const GLint loc = it->second;
+        // Unknown to the shader (or optimised away): nothing to set.
+        if (loc < 0) continue;
+        switch (value.count) {
+            case 0:
+                gl_.uniform1i(loc, value.i);
+                break;
+            case 1:
+                gl_.uniform1fv(loc, 1, value.f);
+                break;
+            case 2:
+                gl_.uniform2fv(loc, 1, value.f);
+                break;
+            case 3:
+                gl_.uniform3fv(loc, 1, value.f);
+                break;
+            default:
+                gl_.uniform4fv(loc, 1, value.f);
+                break;
+        }
+    }
+    info.uniformsSent = program.getUniformsVersion();
+}
+
+}  // namespace engine
