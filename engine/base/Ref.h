@@ -41,14 +41,20 @@ class RefPtr {
 public:
     RefPtr() = default;
     RefPtr(std::nullptr_t) {}
-    RefPtr(T* p) : p_(p) { if (p_) p_->retain(); }
+    // Through Ref itself, so a subclass method that happens to be called retain() or release()
+    // can never take over the count.
+    RefPtr(T* p) : p_(p) {
+        if (p_) static_cast<const Ref*>(p_)->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
     RefPtr(RefPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     RefPtr(const RefPtr<U>& o) : RefPtr(o.get()) {}
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     RefPtr(RefPtr<U>&& o) noexcept : p_(o.detach()) {}
-    ~RefPtr() { if (p_) p_->release(); }
+    ~RefPtr() {
+        if (p_) static_cast<const Ref*>(p_)->release();
+    }
 
     RefPtr& operator=(RefPtr o) noexcept {
         std::swap(p_, o.p_);
