@@ -1,0 +1,148 @@
+// Graphics benchmarks: one frame (update + draw submission) of a scene of 500 sprites and 50
+// labels, headless and through OpenGL, and the frame rate of the gallery in a window.
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/GalleryScene.h"
+#include "engine/actions/Actions.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/text/Label.h"
+
+using namespace engine;
+
+namespace {
+
+const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+void buildBusyScene(Director* d) {
+    auto scene = Scene::create();
+    Image img(64, 64);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 200;
+        img.rgba[i + 1] = 120;
+        img.rgba[i + 2] = 60;
+        img.rgba[i + 3] = 255;
+    }
+    auto texture = Texture::create(img);
+    for (int i = 0; i < 500; ++i) {
+        auto s = Sprite::createWithTexture(texture);
+        s->setPosition(static_cast<float>(40 + (i % 20) * 50), static_cast<float>(40 + (i / 20) * 70));
+        s->runAction(RepeatForever::create(RotateBy::create(1.0f, 90)));
+        scene->addChild(s);
+    }
+    for (int i = 0; i < 50; ++i) {
+        auto l = Label::createWithTTF("Score " + std::to_string(i * 1000), kFont, 40);
+        if (!l) continue;
+        l->enableOutline(Color4B(40, 14, 4, 255), 3);
+        l->setPosition(static_cast<float>(100 + (i % 5) * 200), static_cast<float>(100 + (i / 5) * 170));
+        scene->addChild(l);
+    }
+    d->runWithScene(scene);
+}
+
+void BM_HeadlessFrame500Sprites50Labels(benchmark::State& state) {
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    SoftwareRenderer renderer;
+    d->setRenderer(&renderer);
+    buildBusyScene(d);
+    d->mainLoop(1.0f / 60);  // labels render their text once
+    for (auto _ : state) d->mainLoop(1.0f / 60);
+    state.counters["quads"] = static_cast<double>(renderer.getFrameQuadCount());
+    Director::destroyInstance();
+}
+BENCHMARK(BM_HeadlessFrame500Sprites50Labels)->Unit(benchmark::kMicrosecond);
+
+// A hidden GL window of the desktop's default size; skipped where no GL can be had.
+struct GLWindow {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::unique_ptr<GLRenderer> renderer;
+    std::string error;
+
+    GLWindow() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return;
+        }
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        window = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window) context = SDL_GL_CreateContext(window);
+        if (!context) {
+            error = SDL_GetError();
+            return;
+        }
+        SDL_GL_SetSwapInterval(0);
+        renderer = GLRenderer::create(error);
+    }
+    ~GLWindow() {
+        renderer.reset();
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+GLWindow& glWindow() {
+    static GLWindow w;
+    return w;
+}
+
+void BM_DesktopFrame500Sprites50Labels(benchmark::State& state) {
+    GLWindow& w = glWindow();
+    if (!w.renderer) {
+        state.SkipWithError(("no GL: " + w.error).c_str());
+        return;
+    }
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(540, 960));
+    d->setRenderer(w.renderer.get());
+    buildBusyScene(d);
+    d->mainLoop(1.0f / 60);
+    for (auto _ : state) {
+        d->mainLoop(1.0f / 60);
+        SDL_GL_SwapWindow(w.window);
+    }
+    Director::destroyInstance();
+}
+BENCHMARK(BM_DesktopFrame500Sprites50Labels)->Unit(benchmark::kMillisecond);
+
+// Frames per second of the gallery drawn into the window, swaps included.
+void BM_DesktopGalleryFramesPerSecond(benchmark::State& state) {
+    GLWindow& w = glWindow();
+    if (!w.renderer) {
+        state.SkipWithError(("no GL: " + w.error).c_str());
+        return;
+    }
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(540, 960));
+    d->setRenderer(w.renderer.get());
+    d->runWithScene(GalleryScene::create());
+    d->mainLoop(1.0f / 60);
+    int frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        d->mainLoop(1.0f / 60);
+        SDL_GL_SwapWindow(w.window);
+        ++frames;
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["fps"] = frames / seconds;
+    Director::destroyInstance();
+}
+BENCHMARK(BM_DesktopGalleryFramesPerSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
