@@ -1,0 +1,232 @@
+#include "board/GameLayer.h"
+
+#include <cstdio>
+
+#include "board/Pictures.h"
+#include "data/GameUtils.h"
+#include "data/SealedNumber.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Clock.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/ImageButton.h"
+
+using namespace engine;
+
+RefPtr<Scene> GameLayer::createScene(kGameMode mode, PuzzlesModel* model) {
+    auto scene = Scene::create();
+    if (auto layer = create(mode, model)) scene->addChild(layer);
+    return scene;
+}
+
+RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model) {
+    auto layer = makeRef<GameLayer>();
+    if (!layer->init(mode, model)) return nullptr;
+    return layer;
+}
+
+GameLayer::GameLayer() = default;
+
+GameLayer::~GameLayer() {
+    // The playfield and its stones go with the children; the matrix only pointed at them.
+    for (auto& row : matrix) row.fill(nullptr);
+}
+
+bool GameLayer::init(kGameMode mode, PuzzlesModel* model) {
+    Director* d = Director::getInstance();
+    gameMode = mode;
+    puzzleModel = model;
+    visibleSize_ = Vec2(d->getVisibleSize().width, d->getVisibleSize().height);
+    visibleOrigin_ = d->getVisibleOrigin();
+    maxType = 12;
+    if (mode == kGameModeTimeAttack || mode == kGameModeBattle) {
+        timeLimit = 300;
+        timeValue = 300;
+    }
+    rows = 9;
+    columns = 6;
+    chainBase = static_cast<int>(Clock::now() / 5131);
+    chainValue = chainBase;
+    setScore(0);
+
+    // Every stone shares the size of the first kind's frame; the grid is spaced by it.
+    auto probe = Stone::createWithType(1, -1, -1);
+    if (!probe) {
+        std::fprintf(stderr, "tarnwick: the stone pictures are missing; is the content built?\n");
+        return false;
+    }
+    stoneSize_ = probe->getContentSize();
+
+    buildBackdrop();
+    buildPlayfield();
+    if (!boardNode) return false;
+
+    topType = 2;
+    loadMatrix();
+    for (int k = 1; k <= maxType; ++k) createLockProgressStone(k);
+    createNewProgressStone(1);
+    createNewProgressStone(2);
+
+    createNextControlStone();
+    createControlStone();
+    registerInput();
+    scheduleUpdate();
+    return true;
+}
+
+void GameLayer::buildBackdrop() {
+    const float w = visibleSize_.x, h = visibleSize_.y;
+    const bool volcano = gameMode == kGameModeOnline || gameMode == kGameModeBattle;
+    if (auto bg = pictures::panel(volcano ? "bg_volcano.png" : "bg_home.png")) {
+        bg->setPreferredSize(Size(w, h));
+        bg->setPosition(Vec2(w / 2, h / 2) + visibleOrigin_);
+        addChild(bg, -1);
+    }
+    auto addParticles = [&](const char* file, Vec2 at) {
+        if (auto ps = ParticleSystem::create(file)) {
+            ps->setPosition(at);
+            addChild(ps, 0);
+        }
+    };
+    if (volcano) {
+        addParticles("particle_texture_volcano.plist", Vec2(0.55f * w, 0.8f * h) + visibleOrigin_);
+        addParticles("particle_texture_smoke.plist", Vec2(w / 2, h / 2) + visibleOrigin_);
+    } else if (gameMode != kGameModeCampaign) {
+        addParticles("particle_texture_graveyard.plist", Vec2(w / 2, h / 2) + visibleOrigin_);
+    }
+
+    const char* bar = gameMode == kGameModeEndless  ? "bg_bottom_endless.png"
+                      : gameMode == kGameModePuzzle ? "bg_bottom_puzzles.png"
+                                                    : "bg_bottom.png";
+    if (auto bottom = pictures::sprite(bar)) {
+        bottom->setAnchorPoint(Vec2(0.5f, 0));
+        bottom->setPosition(Vec2(w / 2, 0) + visibleOrigin_);
+        addChild(bottom, 1, "bottomBar");
+    }
+
+    // The pause button; its screen comes with the pause dialog, so for now it only answers.
+    const bool pauseIsFrame = SpriteFrameCache::getInstance()->hasSpriteFrame("btn_pause.png");
+    if (auto pause = ImageButton::create("btn_pause.png", "", "",
+                                         pauseIsFrame ? ImageSource::Frame : ImageSource::File)) {
+        pause->setAnchorPoint(Vec2(1, 1));
+        pause->setPosition(Vec2(w - 20, h - 35) + visibleOrigin_);
+        pause->addTouchEventListener([this](ImageButton*, TouchEventType type) {
+            if (type == TouchEventType::Ended && !isRoundOver && !isTutorialActive) {
+                playSound("sfx_clickbutton.m4a");
+            }
+        });
+        addChild(pause, 5, kPauseButtonTag);
+    }
+}
+
+void GameLayer::buildPlayfield() {
+    auto field = pictures::sprite("bg_main.png");
+    if (!field) {
+        std::fprintf(stderr, "tarnwick: the playfield picture bg_main.png is missing\n");
+        return;
+    }
+    Node* bottom = getChildByName("bottomBar");
+    const float barTop = bottom ? bottom->getBoundingBox().getMaxY() : visibleOrigin_.y;
+    const float barCentre = bottom ? bottom->getBoundingBox().getMidX() : visibleSize_.x / 2;
+    field->setAnchorPoint(Vec2(0.5f, 0));
+    field->setPosition(barCentre - 10, barTop + (gameMode == kGameModeEndless ? 15 : 35));
+    addChild(field, 2);
+    boardNode = field.get();
+
+    if (auto leaf = pictures::sprite("sp_leaf.png")) {
+        leaf->setAnchorPoint(Vec2(0.5f, 0));
+        leaf->setPosition(field->getPositionX() + 10, 0);
+        addChild(leaf, 3);
+    }
+
+    const Size fs = boardNode->getContentSize();
+    auto label = Label::createWithTTF("0", "Charcuterie_Block_Bold.ttf", 60);
+    if (label) {
+        label->setTextColor(Color4B(255, 248, 79, 255));
+        label->enableOutline(Color4B(40, 14, 4, 255), 3);
+        label->setPosition(0.64f * fs.width, 0.93f * fs.height);
+        boardNode->addChild(label, 4);
+        scoreLabel = label.get();
+    }
+}
+
+void GameLayer::registerInput() {
+    touchListener_ = EventListenerTouchOneByOne::create();
+    touchListener_->setSwallowTouches(true);
+    touchListener_->onTouchBegan = [this](const Touch& t) { return onTouchBegan(t); };
+    touchListener_->onTouchMoved = [this](const Touch& t) { onTouchMoved(t); };
+    touchListener_->onTouchEnded = [this](const Touch& t) { onTouchEnded(t); };
+    touchListener_->onTouchCancelled = [this](const Touch&) {
+        hasMoved = false;
+        hasStepped = false;
+    };
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(touchListener_, this);
+
+    keyListener_ = EventListenerKeyboard::create();
+    keyListener_->onKeyPressed = [this](KeyCode k) { onKeyPressed(k); };
+    dispatcher->addEventListenerWithSceneGraphPriority(keyListener_, this);
+}
+
+void GameLayer::onEnter() {
+    Layer::onEnter();
+    switch (gameMode) {
+        case kGameModeTimeAttack: playMusic("mfx_time_attack_mode.m4a"); break;
+        case kGameModeCampaign: playMusic("mfx_campaign.m4a"); break;
+        case kGameModePuzzle: playMusic("mfx_puzzles.m4a"); break;
+        default: playMusic("mfx_singlemode.m4a"); break;
+    }
+    playSound("sfx_start_sound.m4a");
+}
+
+void GameLayer::update(float dt) {
+    playTime += dt;
+    if (gameMode == kGameModeTimeAttack || gameMode == kGameModeBattle) {
+        timeValue -= dt;
+        if (timeValue <= 0) showGameOver();
+    } else if (gameMode == kGameModeEndless) {
+        timeValue += dt;
+    }
+}
+
+bool GameLayer::isIdle() const {
+    return !isBusy && !isInputLocked && !isRoundOver && !controlStones.empty();
+}
+
+Value GameLayer::dumpState() const {
+    ValueDict out;
+    out["mode"] = Value(static_cast<int>(gameMode));
+    out["score"] = Value(getScore());
+    out["chain"] = Value(chainCount());
+    out["topType"] = Value(topType);
+    out["maxType"] = Value(maxType);
+    out["isRoundOver"] = Value(isRoundOver);
+    out["isBusy"] = Value(isBusy);
+    ValueArray boardRows, effects;
+    for (int r = rows - 1; r >= 0; --r) {
+        ValueArray cells, codes;
+        for (int c = 0; c < columns; ++c) {
+            Stone* s = matrix[r][c];
+            cells.push_back(Value(s ? s->levelStone * 100 + s->type : 0));
+            codes.push_back(Value(s ? s->compineStyle : 0));
+        }
+        boardRows.push_back(Value(std::move(cells)));
+        effects.push_back(Value(std::move(codes)));
+    }
+    out["board"] = Value(std::move(boardRows));
+    out["effects"] = Value(std::move(effects));
+    ValueArray piece, preview;
+    for (auto& s : controlStones) {
+        piece.push_back(Value(ValueDict{{"kind", Value(s->type)},
+                                        {"row", Value(s->row)},
+                                        {"column", Value(s->column)},
+                                        {"visible", Value(s->isVisible())}}));
+    }
+    for (auto& s : nextStones) {
+        if (s->isVisible()) preview.push_back(Value(s->type));
+    }
+    out["piece"] = Value(std::move(piece));
+    out["preview"] = Value(std::move(preview));
+    return Value(std::move(out));
+}

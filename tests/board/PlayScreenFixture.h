@@ -1,0 +1,37 @@
+#pragma once
+// PlayScreenFixture: a single-mode play screen on the headless harness, with plain pictures
+// registered under every name the board asks for, so board tests need no content build.
+
+#include <string>
+#include <vector>
+
+#include "board/GameLayer.h"
+#include "tests/support/HeadlessAppTest.h"
+
+class PlayScreenFixture : public testsupport::HeadlessAppTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Puts the given kinds in the preview (two for a pair, four for a block, the third hidden
+    // for an L) and turns it into the falling piece, as the game does after each settling.
+    void setPiece(const std::vector<int>& kinds, bool hideThird = false);
+    // Lays stones (rows top first, '.' empty, digits kinds 1..9, letters a, b, c for 10..12);
+    // lockAt adds a lock.
+    void layBoard(const std::vector<std::string>& topFirst);
+    void lockAt(int row, int column, int level);
+
+    // Gestures in the lower part of the screen.
+    void tapBoard();
+    void swipeRight();
+    void swipeLeft();
+    void swipeDown();
+    // Runs frames until the board is idle again (at most `seconds`); false if it never was.
+    bool settle(double seconds = 20);
+
+    std::vector<int> pieceColumns() const;
+    int kindAt(int row, int column) const;
+    int soundCount(const std::string& baseName) const;
+
+    engine::RefPtr<GameLayer> layer;
+};
