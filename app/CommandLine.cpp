@@ -24,10 +24,26 @@ bool parseSeconds(const std::string& text, double& out) {
     out = v;
     return true;
 }
+bool validMoves(const std::string& text) {
+    if (text.empty()) return true;
+    bool expectMove = true;
+    for (char c : text) {
+        if (expectMove) {
+            if (c != 'T' && c != 'L' && c != 'R' && c != 'D') return false;
+            expectMove = false;
+        } else {
+            if (c != ',') return false;
+            expectMove = true;
+        }
+    }
+    return !expectMove;
+}
 }  // namespace
 
 const char* CommandLine::usage() {
-    return "usage: tarnwick [--headless] [--seed N] [--quit-after SECONDS] [--screenshot PATH]";
+    return "usage: tarnwick [--headless] [--seed N] [--quit-after SECONDS] [--screenshot PATH]\n"
+           "                [--mode single] [--moves T,L,R,D,...] [--board FILE] [--dump-state]\n"
+           "                [--gallery]";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -70,6 +86,34 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.screenshot = *v;
+        } else if (a == "--gallery") {
+            cl.gallery = true;
+        } else if (a == "--dump-state") {
+            cl.dumpState = true;
+        } else if (a == "--mode") {
+            const std::string* v = value("--mode");
+            if (!v) return std::nullopt;
+            if (*v != "single") {
+                error = "--mode knows: single";
+                return std::nullopt;
+            }
+            cl.mode = *v;
+        } else if (a == "--moves") {
+            const std::string* v = value("--moves");
+            if (!v) return std::nullopt;
+            if (!validMoves(*v)) {
+                error = "--moves takes a comma-separated list of T, L, R and D";
+                return std::nullopt;
+            }
+            cl.moves = *v;
+        } else if (a == "--board") {
+            const std::string* v = value("--board");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--board needs a file";
+                return std::nullopt;
+            }
+            cl.boardFile = *v;
         } else {
             error = "unknown option " + a;
             return std::nullopt;

@@ -11,6 +11,13 @@ struct CommandLine {
     std::optional<uint32_t> seed;
     std::optional<double> quitAfter;
     std::optional<std::string> screenshot;
+    // The engine gallery instead of the game.
+    bool gallery = false;
+    // Scripted play.
+    std::string mode = "single";
+    std::optional<std::string> moves;  // "T,L,R,D,..."
+    std::optional<std::string> boardFile;
+    bool dumpState = false;
 
     static const char* usage();
     // Null and a message in `error` when an option is unknown or its value is wrong.

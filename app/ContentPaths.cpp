@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <filesystem>
+#include <vector>
 #include <cstdlib>
 
 #include "engine/storage/FileUtils.h"
@@ -34,7 +37,14 @@ void ContentPaths::install() {
     if (dir.empty()) return;
     auto* fu = engine::FileUtils::getInstance();
     fu->addSearchPath(dir);
-    fu->addSearchPath(dir + "encrypted/");
+    // The content tool sorts files into folders by kind; names stay unique across them.
+    std::error_code ec;
+    std::vector<std::string> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.is_directory(ec)) folders.push_back(entry.path().filename().string());
+    }
+    std::sort(folders.begin(), folders.end());
+    for (const auto& f : folders) fu->addSearchPath(dir + f + "/");
 }
 
 std::string ContentPaths::fontFile(const std::string& shippedName) {

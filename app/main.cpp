@@ -6,31 +6,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/ContentPaths.h"
-#include "app/GalleryScene.h"
-#include "engine/app/Application.h"
-#include "engine/audio/AudioPlayer.h"
+#include "app/PlayApp.h"
 #include "engine/app/DesktopLoop.h"
 #include "engine/app/HeadlessLoop.h"
+#include "engine/audio/AudioPlayer.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/Scene.h"
-
-namespace {
-
-// Until the game's screens exist, the program shows the engine gallery.
-class EmptyGame : public engine::Application {
-public:
-    bool applicationDidFinishLaunching() override {
-        auto* director = engine::Director::getInstance();
-        director->setDesignResolutionSize(1080, 1920);
-        ContentPaths::install();
-        director->runWithScene(GalleryScene::create());
-        return true;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -45,22 +26,27 @@ int main(int argc, char** argv) {
     // Headless runs never touch a sound card; the window plays through the mixer.
     engine::AudioPlayer::selectBackend(!options->headless);
 
-    if (!options->headless) {
-        EmptyGame game;
+    PlayApp game(*options);
+    if (!game.loadBoardFile(error)) {
+        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+        return 2;
+    }
+
+    int code = 0;
+    if (options->headless) {
+        engine::HeadlessRunOptions run;
+        run.quitAfter = options->quitAfter;
+        run.screenshot = options->screenshot;
+        code = engine::HeadlessLoop::run(game, run);
+    } else {
         engine::DesktopRunOptions desktop;
         desktop.quitAfter = options->quitAfter;
         desktop.screenshot = options->screenshot;
-        int code = engine::DesktopLoop::run(game, desktop);
-        engine::Director::destroyInstance();
-        engine::AudioPlayer::destroyInstance();
-        return code;
+        // Scripted runs step time exactly as headless ones do, so both end in the same state.
+        desktop.fixedStep = options->moves.has_value();
+        code = engine::DesktopLoop::run(game, desktop);
     }
-
-    EmptyGame game;
-    engine::HeadlessRunOptions run;
-    run.quitAfter = options->quitAfter;
-    run.screenshot = options->screenshot;
-    int code = engine::HeadlessLoop::run(game, run);
+    if (code == 0 && options->dumpState) std::printf("%s\n", game.stateJson().c_str());
     engine::Director::destroyInstance();
     engine::AudioPlayer::destroyInstance();
     return code;

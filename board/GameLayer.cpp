@@ -20,9 +20,10 @@ RefPtr<Scene> GameLayer::createScene(kGameMode mode, PuzzlesModel* model) {
     return scene;
 }
 
-RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model) {
+RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model,
+                                   const StoredBoard* startingBoard) {
     auto layer = makeRef<GameLayer>();
-    if (!layer->init(mode, model)) return nullptr;
+    if (!layer->init(mode, model, startingBoard)) return nullptr;
     return layer;
 }
 
@@ -33,7 +34,7 @@ GameLayer::~GameLayer() {
     for (auto& row : matrix) row.fill(nullptr);
 }
 
-bool GameLayer::init(kGameMode mode, PuzzlesModel* model) {
+bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const StoredBoard* startingBoard) {
     Director* d = Director::getInstance();
     gameMode = mode;
     puzzleModel = model;
@@ -67,6 +68,7 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model) {
     for (int k = 1; k <= maxType; ++k) createLockProgressStone(k);
     createNewProgressStone(1);
     createNewProgressStone(2);
+    if (startingBoard) loadStoredBoard(*startingBoard);
 
     createNextControlStone();
     createControlStone();

@@ -31,9 +31,13 @@ public:
     static constexpr int kNewHighScoreTag = 942;
     static constexpr int kPauseButtonTag = 943;
 
+    using StoredBoard = std::vector<std::vector<int>>;
+
     static engine::RefPtr<engine::Scene> createScene(kGameMode mode, PuzzlesModel* model);
-    // Null when the screen cannot be built (its pictures are missing, say).
-    static engine::RefPtr<GameLayer> create(kGameMode mode, PuzzlesModel* model);
+    // Null when the screen cannot be built (its pictures are missing, say). A starting board
+    // (rows top first, stored cells) is laid before the first piece.
+    static engine::RefPtr<GameLayer> create(kGameMode mode, PuzzlesModel* model,
+                                            const StoredBoard* startingBoard = nullptr);
     GameLayer();
     ~GameLayer() override;
 
@@ -150,7 +154,7 @@ public:
     int timeLimit = 0;
 
 private:
-    bool init(kGameMode mode, PuzzlesModel* model);
+    bool init(kGameMode mode, PuzzlesModel* model, const StoredBoard* startingBoard);
     void buildBackdrop();
     void buildPlayfield();
     void registerInput();

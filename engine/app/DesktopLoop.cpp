@@ -292,7 +292,7 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
         const auto frameStart = SteadyClock::now();
         double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
-        dt = std::clamp(dt, 0.0, kLongestFrame);
+        dt = options.fixedStep ? 1.0 / 60.0 : std::clamp(dt, 0.0, kLongestFrame);
         director->mainLoop(static_cast<float>(dt));
         gameTime += dt;
         // A minimised window may never present; its frame is dropped instead.

@@ -20,6 +20,9 @@ struct DesktopRunOptions {
     std::optional<double> quitAfter;
     // A PNG of the scene written on exit, before the window goes.
     std::optional<std::string> screenshot;
+    // Steps game time by a fixed 1/60 s a frame whatever the wall clock says, so a scripted
+    // run goes exactly as it does headless.
+    bool fixedStep = false;
     int width = 540;
     int height = 960;
     std::string title = "My Game";

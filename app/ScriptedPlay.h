@@ -1,0 +1,34 @@
+#pragma once
+// ScriptedPlay: plays a list of moves on the play screen as real touch gestures, for tests,
+// bots and replays. Each move waits until the board is idle (no settling, no input lock), then
+// is performed through Director::handleTouch over a few frames, exactly as a finger would.
+// When the last move has settled, or the round has ended, it asks the loop to end (unless the
+// run is to go on for a set time).
+
+#include <string>
+#include <vector>
+
+#include "board/GameLayer.h"
+#include "engine/scene/Node.h"
+
+class ScriptedPlay : public engine::Node {
+public:
+    // `moves`: "T" tap (turn), "L"/"R" one column, "D" drop, comma-separated.
+    static engine::RefPtr<ScriptedPlay> create(GameLayer* layer, const std::string& moves,
+                                               bool endWhenDone);
+    void update(float dt) override;
+    bool isFinished() const { return finished_; }
+
+private:
+    void startMove(char move);
+    void touch(engine::TouchPhase phase, engine::Vec2 at);
+
+    GameLayer* layer_ = nullptr;  // a sibling in the same scene
+    std::vector<char> moves_;
+    size_t next_ = 0;
+    // The gesture under way: points still to send, one a frame.
+    std::vector<std::pair<engine::TouchPhase, engine::Vec2>> gesture_;
+    size_t gestureStep_ = 0;
+    bool endWhenDone_ = true;
+    bool finished_ = false;
+};
