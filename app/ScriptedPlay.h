@@ -18,6 +18,7 @@ public:
                                                bool endWhenDone);
     void update(float dt) override;
     bool isFinished() const { return finished_; }
+    size_t movesStarted() const { return next_; }
 
 private:
     void startMove(char move);
