@@ -1,0 +1,495 @@
+#include "online/UserManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <utility>
+
+#include <rapidjson/document.h>
+
+#include "data/BuildSettings.h"
+#include "data/Cryptor.h"
+#include "data/GameUtils.h"
+#include "data/JSONLoad.h"
+#include "data/JSONUtils.h"
+#include "data/NotificationNames.h"
+#include "data/RecordFields.h"
+#include "engine/base/Clock.h"
+#include "engine/notify/NotificationCenter.h"
+#include "engine/storage/PreferenceStore.h"
+
+using engine::Value;
+using engine::ValueArray;
+using engine::ValueDict;
+
+namespace {
+
+constexpr char kLocalDataKey[] = "kGameLocalData";
+constexpr char kLocalDataBackupKey[] = "kGameLocalDataBackup";
+constexpr size_t kDeviceKeyPartLength = 4;
+// Lives at which recovery stops counting.
+constexpr int32_t kFullLives = 5;
+constexpr int32_t kAchievementScoreType = 3;
+
+engine::RefPtr<UserManager> instance;
+
+engine::PreferenceStore& prefs() {
+    return *engine::PreferenceStore::getInstance();
+}
+
+void post(const char* name, const Value& value = Value::null()) {
+    engine::NotificationCenter::getInstance()->postNotification(name, value);
+}
+
+int32_t saturatingAdd(int32_t a, int32_t b) {
+    const int64_t sum = int64_t{a} + b;
+    return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// What is left after taking `n` (> 0) from `count`, never below 0.
+int32_t takeFrom(int32_t count, int32_t n) {
+    return count > n ? count - n : 0;
+}
+
+// The version as the saved text will read back, so memory and the save agree to the bit.
+float asSaved(float version) {
+    const std::string text = JSONUtils::JSONStringFromParamsArray({Value(version)});
+    rapidjson::Document doc;
+    if (!JSONLoad::parse(text, doc)) return version;
+    const Value back = JSONLoad::toValue(doc).at(0);
+    return back.isNumber() ? back.asFloat() : version;
+}
+
+Value builtInNewUser() {
+    return Value(ValueDict{{"life", Value(kFullLives)}});
+}
+
+}  // namespace
+
+UserManager* UserManager::getInstance() {
+    if (!instance) instance = engine::RefPtr<UserManager>(new UserManager());
+    return instance.get();
+}
+
+void UserManager::clearManager() {
+    instance.reset();
+}
+
+UserManager::UserManager()
+    : deviceKeyPart_(BuildSettings::kLocalSaveKeyFallback),
+      userData_(UserDataModel::createFromDictionary(builtInNewUser())) {
+    // The start-up asks of the bridge; its "getImei" answer comes back through
+    // onDeviceIdReply, which loads the record.
+    record("setNetworkReciever");
+    record("getImei");
+}
+
+// --- start-up and the local save
+
+void UserManager::setNewUserTemplate(const Value& userTemplate) {
+    newUserTemplate_ = userTemplate;
+}
+
+void UserManager::setAchievementModels(const Value& achievements) {
+    achievements_.clear();
+    for (const auto& entry : achievements.asArray()) {
+        const Value& target = entry["targets"];
+        if (!target.isDictionary()) continue;
+        achievements_.push_back(
+            {RecordFields::intOr(entry, "id", 0), RecordFields::intOr(target, "type", 0),
+             RecordFields::intOr(target, "number", 0), RecordFields::intOr(target, "value", 0)});
+    }
+}
+
+void UserManager::setDeviceKeyPart(const std::string& deviceId) {
+    deviceKeyPart_ = deviceId.empty() ? std::string(BuildSettings::kLocalSaveKeyFallback)
+                                      : deviceId.substr(0, kDeviceKeyPartLength);
+}
+
+void UserManager::onDeviceIdReply(const Value& reply) {
+    setDeviceKeyPart(reply.isDictionary() ? reply["imei"].asString() : std::string());
+    loadLocalUser();
+}
+
+std::string UserManager::localSaveKey() const {
+    return std::string(BuildSettings::kLocalSaveKeyPrefix) + deviceKeyPart_;
+}
+
+bool UserManager::loadLocalUser() {
+    if (loaded_) return false;
+    const std::string saved = prefs().getStringForKey(kLocalDataKey);
+    engine::RefPtr<UserDataModel> restored;
+    if (!saved.empty()) {
+        rapidjson::Document doc;
+        const std::string text = getUserLocalData();
+        if (!text.empty() && JSONLoad::parse(text, doc)) {
+            restored = UserDataModel::createFromDictionary(JSONLoad::toDictionary(doc));
+        }
+        if (!restored) keepDamagedSave(saved);
+    }
+    if (restored) {
+        userData_ = restored;
+    } else {
+        createNewLocalUser();
+    }
+    loaded_ = true;
+    post(NotificationNames::kInitManager);
+    return restored != nullptr;
+}
+
+void UserManager::keepDamagedSave(const std::string& text) {
+    // A damaged text seen before is kept once, however often the game starts on it.
+    std::string key = kLocalDataBackupKey;
+    for (int n = 1; prefs().hasKey(key); ++n) {
+        if (prefs().getStringForKey(key) == text) return;
+        key = std::string(kLocalDataBackupKey) + "-" + std::to_string(n);
+    }
+    std::fprintf(stderr, "tarnwick: the local save could not be read; kept under %s\n",
+                 key.c_str());
+    prefs().setStringForKey(key, text);
+}
+
+void UserManager::createNewLocalUser() {
+    auto fresh = UserDataModel::createFromDictionary(newUserTemplate_);
+    userData_ = fresh ? fresh : UserDataModel::createFromDictionary(builtInNewUser());
+    getUserPushID();
+}
+
+bool UserManager::saveLocalData(bool bumpVersion) {
+    if (!loaded_) return false;
+    float version = userData_->getDataVersion();
+    if (bumpVersion) version = static_cast<float>(static_cast<double>(version) + 0.01);
+    userData_->setDataVersion(asSaved(version));
+    prefs().setStringForKey(kLocalDataKey, Cryptor::encryptAES128(localSaveKey(), getUserData()));
+    return prefs().flush();
+}
+
+std::string UserManager::getUserLocalData() const {
+    const std::string saved = prefs().getStringForKey(kLocalDataKey);
+    return saved.empty() ? std::string() : Cryptor::decryptAES128(localSaveKey(), saved);
+}
+
+std::string UserManager::getUserData() const {
+    return JSONUtils::JSONStringFromParamsDictionary(userData_->createDictionary().asDictionary());
+}
+
+void UserManager::setUserDataModel(engine::RefPtr<UserDataModel> record) {
+    if (record) userData_ = std::move(record);
+}
+
+void UserManager::saveUserInfo() {
+    userData_->setID(loginId_);
+    userData_->setName(loginName_);
+    userData_->setEmail(loginEmail_);
+    userData_->setAvatar(loginAvatar_);
+    userData_->setToken(loginToken_);
+}
+
+// --- lives and gems
+
+void UserManager::increaseLife(int32_t n) {
+    if (n <= 0) return;
+    const int32_t before = userData_->getLife();
+    userData_->setLife(saturatingAdd(before, n));
+    if (userData_->getLife() != before) post(NotificationNames::kChangeUserLife);
+}
+
+void UserManager::decreaseLife(int32_t n) {
+    const int32_t before = userData_->getLife();
+    if (n <= 0 || before <= 0) return;
+    const int32_t after = takeFrom(before, n);
+    userData_->setLife(after);
+    if (before >= kFullLives && after < kFullLives) {
+        userData_->setLifeTime(static_cast<int32_t>(engine::Clock::now()));
+    }
+    post(NotificationNames::kChangeUserLife);
+}
+
+void UserManager::increaseGem(int32_t n) {
+    if (n <= 0) return;
+    const int32_t before = userData_->getGem();
+    userData_->setGem(saturatingAdd(before, n));
+    if (userData_->getGem() != before) post(NotificationNames::kChangeUserGem);
+}
+
+void UserManager::decreaseGem(int32_t n) {
+    const int32_t before = userData_->getGem();
+    if (n <= 0 || before <= 0) return;
+    userData_->setGem(takeFrom(before, n));
+    post(NotificationNames::kChangeUserGem);
+}
+
+// --- items
+
+bool UserManager::userBuyItem(int32_t itemId, int32_t count) {
+    if (!userData_->userDataBuyItem(itemId, count)) return false;
+    post(NotificationNames::kChangeUserItem, Value(itemId));
+    saveLocalData(true);
+    return true;
+}
+
+bool UserManager::userUseItem(int32_t itemId, int32_t count) {
+    if (!userData_->userDataUseItem(itemId, count)) return false;
+    post(NotificationNames::kChangeUserItem, Value(itemId));
+    saveLocalData(true);
+    return true;
+}
+
+// --- results
+
+void UserManager::userFinishPuzzleMode(int32_t id, int32_t score, int32_t playTime) {
+    userData_->userDataFinishPuzzleMode(id, score, playTime);
+}
+
+void UserManager::userUnlockPuzzleMode(int32_t id) {
+    userData_->userDataUnlockPuzzleMode(id);
+}
+
+void UserManager::userFinishCampaignMode(int32_t id, int32_t score, int32_t playTime) {
+    userData_->userDataFinishCampaignMode(id, score, playTime);
+}
+
+void UserManager::userUnlockCampaignMode(int32_t id) {
+    userData_->userDataUnlockCampaignMode(id);
+}
+
+void UserManager::userUnlockCampaignLocation(int32_t location) {
+    userData_->userDataUnlockCampaignLocation(location);
+}
+
+int32_t UserManager::getBestScoreForGame(kGameMode mode, int32_t id) const {
+    switch (mode) {
+        case kGameModeSingle:
+            return userData_->getSingleModeData()->getScore();
+        case kGameModeTimeAttack:
+            return userData_->getTimeAttackModeData()->getScore();
+        case kGameModeEndless:
+            return userData_->getEndlessModeData()->getScore();
+        case kGameModeCampaign: {
+            const PuzzleModeData* level = userData_->getCampaignModeByID(id);
+            return level ? level->getScore() : 0;
+        }
+        case kGameModePuzzle: {
+            const PuzzleModeData* puzzle = userData_->getPuzzleModeByID(id);
+            return puzzle ? puzzle->getScore() : 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+void UserManager::updateScore(int32_t score, kGameMode mode, bool upload) {
+    switch (mode) {
+        case kGameModeCampaign:
+        case kGameModePuzzle:
+        case kGameModeOnline:
+            return;
+        case kGameModeSingle:
+            userData_->getSingleModeData()->setScore(score);
+            break;
+        case kGameModeTimeAttack:
+            userData_->getTimeAttackModeData()->setScore(score);
+            break;
+        case kGameModeEndless:
+            userData_->getEndlessModeData()->setScore(score);
+            break;
+        default:
+            break;
+    }
+    if (upload) pushScoreToServer(score, userData_->getID(), BuildSettings::kAppId, modeName(mode));
+    saveLocalData(upload);
+}
+
+void UserManager::updateScoreFromServer(const std::string& point, const std::string& type) {
+    const int32_t score = GameUtils::leadingInt(point).value_or(0);
+    if (type == modeName(kGameModeTimeAttack)) {
+        userData_->getTimeAttackModeData()->setScore(score);
+    } else if (type == modeName(kGameModeSingle)) {
+        userData_->getSingleModeData()->setScore(score);
+    } else if (type == modeName(kGameModeEndless)) {
+        userData_->getEndlessModeData()->setScore(score);
+    } else {
+        return;
+    }
+    saveLocalData(true);
+}
+
+// --- achievements
+
+void UserManager::userUpdateChievementData(int32_t type, int32_t number, int32_t amount) {
+    for (const AchievementGoal& goal : achievements_) {
+        const AchievementModelData* progress = userData_->getAchievementDataByID(goal.id);
+        if (goal.type != type) continue;
+        if (type != kAchievementScoreType && goal.number != number) continue;
+        if (progress && progress->getFinish() == kFinishRewardTaken) continue;
+
+        const int32_t stored = progress ? progress->getStatus() : 0;
+        const int32_t value =
+            type == kAchievementScoreType ? amount : saturatingAdd(stored, amount);
+        // The best progress decides, so a reached score goal is not lost to a worse round
+        // before its reward is taken.
+        const bool reached = std::max(value, stored) >= goal.value ||
+                             (progress && progress->getFinish() == kFinishCompleted);
+        userUpdateAchievement(goal.id, value, reached ? kFinishCompleted : kFinishInProgress);
+    }
+}
+
+void UserManager::userUpdateAchievement(int32_t id, int32_t value, FinishType finish) {
+    userData_->userDataUpdateAchievent(id, value, finish);
+    if (finish == kFinishCompleted || finish == kFinishRewardTaken) postAchievementCount();
+    saveLocalData(true);
+}
+
+int32_t UserManager::getAchievementFinishNumber() const {
+    int32_t finished = 0;
+    for (const AchievementGoal& goal : achievements_) {
+        const AchievementModelData* progress = userData_->getAchievementDataByID(goal.id);
+        if (progress && progress->getFinish() == kFinishCompleted) ++finished;
+    }
+    return finished;
+}
+
+void UserManager::postAchievementCount() {
+    post(NotificationNames::kChangeUserAchievement, Value(getAchievementFinishNumber()));
+}
+
+// --- web service and bridge
+
+void UserManager::record(std::string operation, ValueDict params) {
+    if (pendingRequests_.size() >= kMaxPendingRequests) {
+        pendingRequests_.erase(pendingRequests_.begin());
+    }
+    pendingRequests_.push_back({std::move(operation), Value(std::move(params))});
+}
+
+std::vector<UserManager::Request> UserManager::takePendingRequests() {
+    return std::exchange(pendingRequests_, {});
+}
+
+std::string UserManager::modeName(kGameMode mode) {
+    switch (mode) {
+        case kGameModeSingle:
+            return "Single";
+        case kGameModeTimeAttack:
+            return "TimeAttack";
+        case kGameModeEndless:
+            return "Endless";
+        default:
+            return "";
+    }
+}
+
+void UserManager::createNewUser() {
+    record("createNewUser", {{"appid", Value(BuildSettings::kAppId)},
+                             {"username", Value(loginName_)},
+                             {"avatar", Value(loginAvatar_)},
+                             {"userid", Value(loginId_)},
+                             {"email", Value(loginEmail_)},
+                             {"token", Value(loginToken_)}});
+}
+
+void UserManager::getUserDataFromServer() {
+    if (!getIsLogin()) return;
+    record("getUserDataFromServer", {{"id", Value(userData_->getID())}});
+}
+
+void UserManager::pushUserDataToServer() {
+    if (!getIsLogin()) return;
+    record("pushUserDataToServer", userData_->createDictionary().asDictionary());
+}
+
+void UserManager::pushScoreToServer(int32_t points, const std::string& userId,
+                                    const std::string& appId, const std::string& type) {
+    if (userId.empty() || points == 0) return;
+    record("pushScoreToServer", {{"appid", Value(appId)},
+                                 {"userid", Value(userId)},
+                                 {"point", Value(std::to_string(points))},
+                                 {"type", Value(type)}});
+}
+
+void UserManager::synchScore() {
+    if (!getIsLogin()) return;
+    for (kGameMode mode : {kGameModeTimeAttack, kGameModeSingle, kGameModeEndless}) {
+        pushScoreToServer(getBestScoreForGame(mode, 0), userData_->getID(), BuildSettings::kAppId,
+                          modeName(mode));
+    }
+}
+
+void UserManager::getTopRanking(kGameMode mode) {
+    if (mode == kGameModeBattle) {
+        getBattleRanking();
+        return;
+    }
+    record("getTopRanking",
+           {{"appid", Value(BuildSettings::kAppId)}, {"type", Value(modeName(mode))}});
+}
+
+void UserManager::getTopRankingInCampaignMode(int32_t mapId, const Value& friendIds,
+                                              int32_t isFriend, int32_t forMap) {
+    // The service is always sent "is_friend" 1. "tag" is no request key: it tells the answer's
+    // handler which notification to post ("1": the campaign map's).
+    (void)isFriend;
+    record("getTopRankingInCampaignMode",
+           {{"id", Value(userData_->getID())},
+            {"is_friend", Value(1)},
+            {"map_id", Value(mapId)},
+            {"friend_list", friendIds.isArray() ? friendIds : Value(ValueArray{})},
+            {"tag", Value(forMap == 1 ? "1" : "0")}});
+}
+
+void UserManager::verifyFacebookToken() {
+    record("verifyFacebookToken", {{"access_token", Value(userData_->getToken())}});
+}
+
+void UserManager::loginFacebook() {
+    record("loginFacebook");
+}
+
+void UserManager::logoutFacebook() {
+    record("logoutFacebook");
+}
+
+void UserManager::getUserPushID() {
+    record("getUserPushID");
+}
+
+void UserManager::getListBattle() {
+    record("getListBattle", {{"userid", Value(userData_->getID())}});
+}
+
+void UserManager::getStartBattleInfo(const std::string& fightUserId) {
+    record("getStartBattleInfo",
+           {{"userid", Value(userData_->getID())}, {"fight_userid", Value(fightUserId)}});
+}
+
+void UserManager::getBattleKeepAlive(const std::string& fightUserId) {
+    record("getBattleKeepAlive",
+           {{"userid", Value(userData_->getID())}, {"fight_userid", Value(fightUserId)}});
+}
+
+void UserManager::getEndBattleInfo(const std::string& fightUserId, int32_t point) {
+    record("getEndBattleInfo", {{"userid", Value(userData_->getID())},
+                                {"fight_userid", Value(fightUserId)},
+                                {"point", Value(point)}});
+}
+
+void UserManager::getListReward() {
+    record("getListReward", {{"userid", Value(userData_->getID())}});
+}
+
+void UserManager::getBattleRanking() {
+    record("getBattleRanking", {{"userid", Value(userData_->getID())}});
+}
+
+void UserManager::getBattleHistory() {
+    record("getBattleHistory", {{"userid", Value(userData_->getID())}});
+}
+
+void UserManager::getBattleHonor() {
+    record("getBattleHonor", {{"userid", Value(userData_->getID())}});
+}
+
+void UserManager::pushNotificationOnBattle(const std::string& pushId, const std::string& content) {
+    record("pushNotificationOnBattle", {{"push_id", Value(pushId)}, {"content", Value(content)}});
+}
