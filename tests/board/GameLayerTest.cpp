@@ -90,14 +90,20 @@ TEST_F(GameLayerTest, TouchesHighOnTheScreenNeverReachTheBoard) {
     EXPECT_EQ(layer->rotateState, 0);
 }
 
-TEST_F(GameLayerTest, GravityClosesATwoRowGapInTwoSteps) {
+TEST_F(GameLayerTest, GravityClosesATwoRowGapInTwoStepsOfATenthOfASecond) {
     layer->createNewStone(3, 0, 0, 0);
     layer->createNewStone(4, 3, 0, 0);
-    EXPECT_TRUE(layer->dropDownOneRow(0));
+    layer->isBusy = true;
+    layer->checkMatching();  // the first step at once
     EXPECT_EQ(kindAt(2, 0), 4);
-    EXPECT_TRUE(layer->dropDownOneRow(0));
+    advanceFrames(5);  // under 0.1 s: no second step yet
+    EXPECT_EQ(kindAt(2, 0), 4);
+    advanceFrames(1);
     EXPECT_EQ(kindAt(1, 0), 4);
-    EXPECT_FALSE(layer->dropDownOneRow(0));
+    EXPECT_EQ(kindAt(2, 0), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(kindAt(1, 0), 4);
+    EXPECT_EQ(kindAt(0, 0), 3);
     EXPECT_EQ(layer->getLastRowOfCollumn(0), 1);
     EXPECT_EQ(layer->getLastRowOfCollumn(1), -1);
 }
