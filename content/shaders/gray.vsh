@@ -1,0 +1,15 @@
+// The vertex shader of every sprite look: passes position, colour and texture coordinate on.
+attribute vec4 a_position;
+attribute vec4 a_color;
+attribute vec2 a_texCoord;
+
+uniform mat4 u_MVPMatrix;
+
+varying lowp vec4 v_fragmentColor;
+varying mediump vec2 v_texCoord;
+
+void main() {
+    gl_Position = u_MVPMatrix * a_position;
+    v_fragmentColor = a_color;
+    v_texCoord = a_texCoord;
+}
