@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "tests/board/PlayScreenFixture.h"
 
 using namespace engine;
@@ -149,6 +152,30 @@ TEST_F(GameLayerTest, AChainOfThreeScoresOnceTwiceAndThreeTimes) {
     EXPECT_EQ(kindAt(0, 0), 4);
     EXPECT_EQ(layer->topType, 4);  // the ladder climbed with each new kind
     EXPECT_EQ(layer->chainCount(), 0);  // reset at the chain's end
+}
+
+TEST_F(GameLayerTest, AChainShowsItsComboLabelsThenItsRating) {
+    layBoard({"133...", "122..."});
+    setPiece({1, 6});
+    swipeLeft();
+    swipeLeft();
+    swipeDown();
+    std::set<std::string> shown;
+    for (int frame = 0; frame < 600; ++frame) {
+        advanceFrames(1);
+        for (auto& child : layer->getChildren()) {
+            if (auto* label = dynamic_cast<Label*>(child.get())) shown.insert(label->getString());
+        }
+    }
+    EXPECT_TRUE(shown.count("COMBO 2"));
+    EXPECT_TRUE(shown.count("COMBO 3"));
+    EXPECT_TRUE(shown.count("Good!"));
+    EXPECT_FALSE(shown.count("Awesome!"));
+    EXPECT_FALSE(shown.count("COMBO 1"));
+    // The best score was 0, so the badge came, once.
+    int badges = 0;
+    for (auto& child : layer->getChildren()) badges += child->getTag() == GameLayer::kNewHighScoreTag;
+    EXPECT_EQ(badges, 1);
 }
 
 TEST_F(GameLayerTest, AGroupOfFourInATGetsItsShapeCode) {

@@ -41,12 +41,18 @@ void PlayScreenFixture::SetUp() {
     registerFrame("bg_home.png", 300, 300);
     registerFrame("btn_pause.png", 100, 100);
     registerFrame("fireball_med.png", 30, 30);
+    registerFrame("sp_new_highscore.png", 200, 100);
 
     // The sounds exist (as empty files) so their plays reach the recording device.
     FileUtils::getInstance()->addSearchPath(tempDir(), true);
     for (const char* s : {"sfx_move_rotate", "sfx_stones_drop", "sfx_combine", "sfx_dissappear",
                           "sfx_small_destruct", "sfx_transmute_effect", "sfx_start_sound", "sfx_clean"}) {
         std::ofstream(tempDir() + "/" + s + ".wav") << "RIFF";
+    }
+    // The game's font names, served by a system font (the content build is not needed here).
+    for (const char* font : {"Charcuterie_Block_Bold.ttf", "Charcuterie_Flared.ttf"}) {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", std::ios::binary);
+        std::ofstream(tempDir() + "/" + font, std::ios::binary) << in.rdbuf();
     }
     AudioPlayer::getInstance()->useDevice(std::make_unique<NullAudioDevice>());
 
