@@ -7,6 +7,7 @@
 #include "app/ScriptedPlay.h"
 #include "data/JSONLoad.h"
 #include "data/JSONUtils.h"
+#include "data/ModelManager.h"
 #include "data/SoundManager.h"
 #include "engine/scene/Director.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -68,6 +69,9 @@ bool PlayApp::applicationDidFinishLaunching() {
         std::snprintf(name, sizeof name, "tarnwick_texture_%d.plist", i);
         frames->addSpriteFramesWithFile(name);
     }
+    // The model store reads the enciphered content models; a new player starts from its
+    // record template.
+    UserManager::getInstance()->setNewUserTemplate(ModelManager::getInstance()->getUserTemplate());
     UserManager::getInstance()->loadLocalUser();
     SoundManager::sharedManager();
 

@@ -52,8 +52,8 @@ std::optional<AchievementModel::Progress> AchievementModel::progressAfter(
 
     // Summed in 64 bits: a long run of events must not wrap round to a negative progress.
     const int64_t reached = type == kAchievScore ? int64_t{amount} : int64_t{status} + amount;
-    const int64_t kept = std::clamp<int64_t>(std::max<int64_t>(reached, status), INT32_MIN,
-                                             INT32_MAX);
+    const int64_t kept =
+        std::clamp<int64_t>(std::max<int64_t>(reached, status), INT32_MIN, INT32_MAX);
     Progress p;
     p.status = static_cast<int32_t>(kept);
     p.finish = (finish == kFinishCompleted || kept >= target_->getTargetValue())

@@ -19,15 +19,19 @@ class AchievementModel : public engine::Ref {
 public:
     // The event types the game reports.
     enum TargeAchievType : int32_t {
-        kAchievLadder = 1,       // a new stone kind reached in the single mode (the kind)
-        kAchievCombo = 2,        // a combo shown in the single mode (the chain counter)
-        kAchievScore = 3,        // the single-mode score changed (not compared; the score)
-        kAchievEffect = 4,       // a stone with a special effect made in the single mode (its code)
-        kAchievPuzzle = 7,       // a puzzle finished (its id)
-        kAchievInvite = 8,       // friends invited (1; how many)
+        kAchievLadder = 1,  // a new stone kind reached in the single mode (the kind)
+        kAchievCombo = 2,   // a combo shown in the single mode (the chain counter)
+        kAchievScore = 3,   // the single-mode score changed (not compared; the score)
+        kAchievEffect = 4,  // a stone with a special effect made in the single mode (its code)
+        kAchievPuzzle = 7,  // a puzzle finished (its id)
+        kAchievInvite = 8,  // friends invited (1; how many)
     };
     // Finish states of the player's progress.
-    enum FinishType : int32_t { kFinishInProgress = 0, kFinishCompleted = 1, kFinishRewardTaken = 2 };
+    enum FinishType : int32_t {
+        kFinishInProgress = 0,
+        kFinishCompleted = 1,
+        kFinishRewardTaken = 2
+    };
 
     struct Progress {
         int32_t status = 0;  // progress to store

@@ -56,8 +56,8 @@ int32_t wholePoints(float v) {
 }  // namespace
 
 engine::Value pointValue(const engine::Vec2& point) {
-    return engine::Value(
-        engine::ValueArray{engine::Value(wholePoints(point.x)), engine::Value(wholePoints(point.y))});
+    return engine::Value(engine::ValueArray{engine::Value(wholePoints(point.x)),
+                                            engine::Value(wholePoints(point.y))});
 }
 
 }  // namespace ModelFields

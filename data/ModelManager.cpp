@@ -66,17 +66,24 @@ void appendPlayable(const engine::Value& list, engine::ValueArray& into) {
     }
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 }  // namespace
 
 const std::vector<ModelManager::ModelFile>& ModelManager::modelFiles() {
     static const std::vector<ModelFile> files = {
-        {"GameConfig.json", true},       {"ItemsModel.json", false},
-        {"User.json", true},             {"ShopModel.json", true},
-        {"PuzzlesModeModel.json", false}, {"CampaignModeModel.json", false},
-        {"Music.json", true},            {"AchievementModel.json", false},
-        {"MapModel.json", false},        {"Hint.json", false},
+        {"GameConfig.json", true},
+        {"ItemsModel.json", false},
+        {"User.json", true},
+        {"ShopModel.json", true},
+        {"PuzzlesModeModel.json", false},
+        {"CampaignModeModel.json", false},
+        {"Music.json", true},
+        {"AchievementModel.json", false},
+        {"MapModel.json", false},
+        {"Hint.json", false},
     };
     return files;
 }
@@ -90,7 +97,9 @@ ModelManager* ModelManager::getInstance() {
     return store.get();
 }
 
-void ModelManager::clearManager() { sharedStore().reset(); }
+void ModelManager::clearManager() {
+    sharedStore().reset();
+}
 
 bool ModelManager::init() {
     loadGameConfig();
@@ -112,8 +121,8 @@ engine::Value ModelManager::loadRoot(size_t index) {
     const ModelFile& file = modelFiles()[index];
     rapidjson::Document document;
     if (!loadFileAndParse(file.name, true, document)) return {};
-    engine::Value root = file.objectRoot ? JSONLoad::toDictionary(document)
-                                         : JSONLoad::toArray(document);
+    engine::Value root =
+        file.objectRoot ? JSONLoad::toDictionary(document) : JSONLoad::toArray(document);
     loaded_[index] = !root.isNull();
     return root;
 }

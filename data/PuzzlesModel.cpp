@@ -10,7 +10,8 @@ PuzzlesModel::Board boardFrom(const engine::Value& rows) {
     PuzzlesModel::Board board;
     for (const engine::Value& row : rows.asArray()) {
         std::vector<int32_t> cells;
-        for (const engine::Value& cell : row.asArray()) cells.push_back(cell.isInt() ? cell.asInt() : 0);
+        for (const engine::Value& cell : row.asArray())
+            cells.push_back(cell.isInt() ? cell.asInt() : 0);
         board.push_back(std::move(cells));
     }
     return board;
@@ -28,7 +29,8 @@ engine::RefPtr<PuzzlesModel> PuzzlesModel::createFromDictionary(const engine::Va
     model->name_ = ModelFields::stringField(dictionary, "name");
     model->description_ = ModelFields::stringField(dictionary, "description");
     for (const engine::Value& entry : dictionary["targets"].asArray()) {
-        if (auto target = TargetModel::createFromDictionary(entry)) model->targets_.push_back(target);
+        if (auto target = TargetModel::createFromDictionary(entry))
+            model->targets_.push_back(target);
     }
     model->map_ = boardFrom(dictionary["map"]);
     return model;

@@ -6,6 +6,8 @@ set -eu
 bin="$1"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The runs keep their player files to themselves, away from the real player's.
+export XDG_DATA_HOME="$work/data"
 
 moves="T,L,D,R,D,T,D,D,L,L,D,R,R,D,T,T,D,L,D,D"
 "$bin" --headless --seed 42 --moves "$moves" --dump-state > "$work/a.json"

@@ -66,8 +66,8 @@ TEST_F(ContentModelsTest, PuzzleReadsEveryFieldAndKeepsTheBoardRowsAsWritten) {
 TEST_F(ContentModelsTest, PuzzleUnlockPriceSurvivesTheOffsetForEveryValue) {
     for (int32_t price : {0, -5, 1, 233, 234, 500, INT32_MAX, INT32_MIN}) {
         SCOPED_TRACE(price);
-        auto p = PuzzlesModel::createFromDictionary(
-            Value(engine::ValueDict{{"unlock", Value(price)}}));
+        auto p =
+            PuzzlesModel::createFromDictionary(Value(engine::ValueDict{{"unlock", Value(price)}}));
         EXPECT_EQ(p->getUnlock(), price);
         p->setUnlock(price / 2);
         EXPECT_EQ(p->getUnlock(), price / 2);
@@ -135,8 +135,8 @@ TEST_F(ContentModelsTest, MapReadsPicturesPositionsAndLevels) {
 TEST_F(ContentModelsTest, MapPositionsThatAreNotTwoNumbersAreZero) {
     for (const char* position : {"[]", "[5]", "[\"1\", 2]", "7", "{\"x\": 1, \"y\": 2}", "null"}) {
         SCOPED_TRACE(position);
-        auto m = MapModel::createFromDictionary(
-            json(std::string(R"({"position": )") + position + "}"));
+        auto m =
+            MapModel::createFromDictionary(json(std::string(R"({"position": )") + position + "}"));
         ASSERT_TRUE(m);
         EXPECT_EQ(m->getPos(), engine::Vec2());
         EXPECT_TRUE(m->getLevels().empty());
@@ -162,8 +162,10 @@ TEST_F(ContentModelsTest, GameConfigShowsAdsOnlyForALiteralTrue) {
     const struct {
         const char* json;
         bool showAds;
-    } cases[] = {{R"({"showAds": true})", true},   {R"({"showAds": false})", false},
-                 {R"({})", false},                 {R"({"showAds": 1})", false},
+    } cases[] = {{R"({"showAds": true})", true},
+                 {R"({"showAds": false})", false},
+                 {R"({})", false},
+                 {R"({"showAds": 1})", false},
                  {R"({"showAds": "true"})", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -210,8 +212,9 @@ TEST_F(ContentModelsTest, OfferCostIsQuantityTimesTheWholePrice) {
         int32_t quantity;
         int32_t cost;
     } cases[] = {
-        {10.0f, 3, 30}, {12.9f, 1, 12}, {12.9f, 2, 24}, {0.5f, 4, 0},   {10.0f, 0, 0},
-        {10.0f, -2, 0}, {-5.0f, 3, 0},  {3e9f, 1, INT32_MAX},           {1000.0f, INT32_MAX, INT32_MAX},
+        {10.0f, 3, 30}, {12.9f, 1, 12},       {12.9f, 2, 24},
+        {0.5f, 4, 0},   {10.0f, 0, 0},        {10.0f, -2, 0},
+        {-5.0f, 3, 0},  {3e9f, 1, INT32_MAX}, {1000.0f, INT32_MAX, INT32_MAX},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.price << " x " << c.quantity);
@@ -261,7 +264,8 @@ TEST_F(ContentModelsTest, AchievementReadsItsTargetAndReward) {
 }
 
 TEST_F(ContentModelsTest, AchievementWithoutTargetOrRewardNeverAdvancesAndGivesNothing) {
-    for (const char* text : {R"({"id": 1})", R"({"id": 1, "targets": [1, 2], "rewards": "gems"})"}) {
+    for (const char* text :
+         {R"({"id": 1})", R"({"id": 1, "targets": [1, 2], "rewards": "gems"})"}) {
         SCOPED_TRACE(text);
         auto a = AchievementModel::createFromDictionary(json(text));
         ASSERT_TRUE(a);
@@ -407,7 +411,9 @@ TEST_F(ContentModelsTest, EveryModelWritesBackWhatItRead) {
          R"({"id": 2, "category": 1, "name": "n", "image": "i.png", "description": "d",
              "targets": {"type": 3, "number": 1, "value": 5000},
              "rewards": {"type": 1, "kind": 0, "value": 20}})",
-         [](const Value& v) { return AchievementModel::createFromDictionary(v)->createDictionary(); }},
+         [](const Value& v) {
+             return AchievementModel::createFromDictionary(v)->createDictionary();
+         }},
         {"ad", R"({"id": "x", "name": "y", "freq": "2", "pos": "1", "time": "3", "kind": "0"})",
          [](const Value& v) { return AdsModel::createFromDictionary(v)->createDictionary(); }},
         {"battle player",

@@ -132,8 +132,8 @@ TEST_F(ModelManagerTest, EachKnownFileBecomesItsModels) {
 
     ASSERT_TRUE(m->getMapModelByID(1));
     EXPECT_EQ(m->getMapModelByID(1)->getLevels().back().level, 2);
-    EXPECT_EQ(m->getHints(), (std::vector<std::string>{"Tap to turn the piece.",
-                                                        "Swipe down to drop it."}));
+    EXPECT_EQ(m->getHints(),
+              (std::vector<std::string>{"Tap to turn the piece.", "Swipe down to drop it."}));
 }
 
 TEST_F(ModelManagerTest, LookupsOfUnknownIdsGiveNothing) {
@@ -196,8 +196,8 @@ TEST_F(ModelManagerTest, ABrokenFileEmptiesOnlyItsOwnSet) {
              const std::string hex = Cryptor::encryptAES128(BuildSettings::kValueKey, text);
              f.writePlain(name, hex.substr(0, hex.size() - 7));
          }},
-        {"another key",
-         [](auto& f, auto& name, auto& text) { f.writeEnciphered(name, text, "not-the-value-key"); }},
+        {"another key", [](auto& f, auto& name,
+                           auto& text) { f.writeEnciphered(name, text, "not-the-value-key"); }},
         {"hex damaged",
          [](auto& f, auto& name, auto& text) {
              std::string hex = Cryptor::encryptAES128(BuildSettings::kValueKey, text);
@@ -214,8 +214,8 @@ TEST_F(ModelManagerTest, ABrokenFileEmptiesOnlyItsOwnSet) {
          [](auto& f, auto& name, auto& text) {
              f.writeEnciphered(name, text[0] == '[' ? "{\"0\": " + text + "}" : "[" + text + "]");
          }},
-        {"binary",
-         [](auto& f, auto& name, auto&) { f.writePlain(name, std::string("\x00\xff\x13\x37", 4)); }},
+        {"binary", [](auto& f, auto& name,
+                      auto&) { f.writePlain(name, std::string("\x00\xff\x13\x37", 4)); }},
     };
     const auto& files = knownFiles();
     for (size_t i = 0; i < files.size(); ++i) {
@@ -327,8 +327,8 @@ TEST_F(ModelManagerTest, EncryptFileWritesOnlyInsideTheEncryptedFolder) {
          std::filesystem::recursive_directory_iterator(folder_.path() + "/writable"))
         written.push_back(std::filesystem::relative(e.path(), folder_.path()).string());
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"writable/encrypted",
-                                                 "writable/encrypted/Music.json"}));
+    EXPECT_EQ(written,
+              (std::vector<std::string>{"writable/encrypted", "writable/encrypted/Music.json"}));
 }
 
 TEST_F(ModelManagerTest, EncryptFileRefusesWhatCannotBecomeAModelFile) {
