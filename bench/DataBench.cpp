@@ -13,6 +13,8 @@
 #include "data/AesBlockCipher.h"
 #include "data/BuildSettings.h"
 #include "data/Cryptor.h"
+#include "data/ModelManager.h"
+#include "engine/storage/FileUtils.h"
 
 namespace {
 
@@ -114,3 +116,18 @@ void BM_CryptorEncryptHex1MB(benchmark::State& state) {
 BENCHMARK(BM_CryptorEncryptHex1MB)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Loading and parsing all ten shipped model files, enciphered, as the loading screen does.
+void BM_LoadAllModelFiles(benchmark::State& state) {
+    auto* fu = engine::FileUtils::getInstance();
+    fu->addSearchPath(TARNWICK_CONTENT_DIR "/encrypted/", true);
+    for (auto _ : state) {
+        auto store = engine::makeRef<ModelManager>();
+        if (!store->init()) {
+            state.SkipWithError("the shipped model files did not load; is the content built?");
+            break;
+        }
+        benchmark::DoNotOptimize(store->getCampaignModeModel().size());
+    }
+}
+BENCHMARK(BM_LoadAllModelFiles)->Unit(benchmark::kMillisecond);
