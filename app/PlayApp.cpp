@@ -7,6 +7,7 @@
 #include "app/ScriptedPlay.h"
 #include "data/JSONLoad.h"
 #include "data/JSONUtils.h"
+#include "data/AchievementModel.h"
 #include "data/ModelManager.h"
 #include "data/SoundManager.h"
 #include "engine/scene/Director.h"
@@ -71,7 +72,11 @@ bool PlayApp::applicationDidFinishLaunching() {
     }
     // The model store reads the enciphered content models; a new player starts from its
     // record template.
-    UserManager::getInstance()->setNewUserTemplate(ModelManager::getInstance()->getUserTemplate());
+    auto* models = ModelManager::getInstance();
+    UserManager::getInstance()->setNewUserTemplate(models->getUserTemplate());
+    ValueArray achievements;
+    for (const auto& a : models->getAchievements()) achievements.push_back(a->createDictionary());
+    UserManager::getInstance()->setAchievementModels(Value(std::move(achievements)));
     UserManager::getInstance()->loadLocalUser();
     SoundManager::sharedManager();
 
