@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@
 #include <vector>
 
 #include "engine/particles/ParticleConfig.h"
+#include "engine/render/TextureCache.h"
 #include "engine/render/Image.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 
@@ -265,6 +268,8 @@ const std::vector<std::string> kFiles = {
     "res/particle_texture_graveyard.plist",
     "res/particle_texture_finish.plist",
     "objects/combine.json",
+    "objects/Vevido.json",
+    "objects/Vevido.atlas",
     "fonts/Charcuterie_Block_Bold.ttf",
     "fonts/Charcuterie_Block.ttf",
     "fonts/Charcuterie_Flared.ttf",
@@ -465,6 +470,33 @@ TEST(ShippedContentTest, CombineAnimationsNameOnlyPaintedFrames) {
     }
     for (int code = 1; code <= 10; ++code)
         EXPECT_TRUE(names.count("idle" + std::to_string(code))) << "idle" << code;
+}
+
+// The tutorial's guide loads through the content folder's search paths as the game asks for
+// him, and his "talking" loop really moves him.
+TEST(ShippedContentTest, GuideCharacterLoadsAndTalks) {
+    engine::FileUtils::getInstance()->setSearchPaths({(kContent / "objects").string()});
+    auto guide = engine::SkeletonData::create("Vevido.json", "Vevido.atlas");
+    ASSERT_TRUE(guide);
+    EXPECT_NE(guide->getTexture(), nullptr);
+    EXPECT_FALSE(guide->getSlots().empty());
+    ASSERT_NE(guide->findAnimation("idle"), nullptr);
+    const auto* talking = guide->findAnimation("talking");
+    ASSERT_NE(talking, nullptr);
+    ASSERT_GT(talking->duration, 0);
+    std::vector<engine::AffineTransform> start, middle;
+    guide->pose(talking, 0, start);
+    guide->pose(talking, talking->duration / 4, middle);
+    int moved = 0;
+    for (size_t i = 0; i < start.size(); ++i) {
+        const auto a = start[i], b = middle[i];
+        if (std::abs(a.a - b.a) + std::abs(a.d - b.d) + std::abs(a.tx - b.tx) +
+                std::abs(a.ty - b.ty) > 1e-3f)
+            ++moved;
+    }
+    EXPECT_GT(moved, 1) << "talking should move more than one bone";
+    engine::FileUtils::destroyInstance();
+    engine::TextureCache::destroyInstance();
 }
 
 TEST(ShippedContentTest, ParticleDescriptionsReadAndUsePaintedTextures) {

@@ -13,6 +13,7 @@
 #include "engine/particles/ParticleConfig.h"
 #include "tools/content/AtlasPacker.h"
 #include "tools/content/FontBook.h"
+#include "tools/content/GuideCharacter.h"
 #include "tools/content/LabelFrames.h"
 #include "tools/content/Painters.h"
 #include "tools/content/Parallel.h"
@@ -97,6 +98,7 @@ bool ContentBuilder::load(std::string& error) {
     addPictures(catalog_);
     addPagePictures(catalog_);
     addMapPictures(catalog_);
+    GuideCharacter::addPicture(catalog_);
     if (!LabelFrames::add((src / "frames" / "labels.txt").string(), catalog_, error)) return false;
     if (std::string dup = catalog_.firstDuplicate(); !dup.empty()) {
         error = "two painters for " + dup;
@@ -140,6 +142,7 @@ std::vector<std::string> ContentBuilder::plannedFiles() const {
     for (const auto& s : shaderFiles_) files.push_back("res/" + s);
     for (const auto& p : particleNames_) files.push_back("res/" + p);
     for (const auto& a : animationFiles_) files.push_back("objects/" + a);
+    for (const auto& t : GuideCharacter::textFiles()) files.push_back(t);
     for (const auto& s : soundNames_) files.push_back("sound/" + s + ".ogg");
     std::sort(files.begin(), files.end());
     return files;
@@ -164,7 +167,7 @@ bool ContentBuilder::build(const std::string& outDir, std::string& error) {
               fonts_.install((out / "fonts").string(),
                              (fs::path(sourceDir_) / "fonts" / "LICENSES").string(), error) &&
               copyTexts(outDir, error) && buildAnimations(outDir, error) &&
-              buildParticles(outDir, error);
+              GuideCharacter::writeTexts(outDir, error) && buildParticles(outDir, error);
     sounds.join();
     if (ok && !soundsOk) {
         error = soundError;

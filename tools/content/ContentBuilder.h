@@ -7,7 +7,8 @@
 //   img/      picture files the game loads directly (playfield, backdrops, help pages)
 //   fonts/    the fonts under the game's names, with their licences
 //   sound/    music and effects, the game's sound names with ".ogg"
-//   objects/  frame-animation descriptions ("combine.json")
+//   objects/  frame-animation descriptions ("combine.json") and the tutorial guide's skeleton
+//             ("Vevido.json", "Vevido.atlas", "Vevido.png")
 // A build replaces these folders as a whole, so nothing stale survives a renamed picture;
 // other folders of the output (the enciphered models) are left alone.
 
