@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioPlayer.h"
 #include "engine/base/Random.h"
+#include "engine/net/HttpClient.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/render/TextureCache.h"
 #include "engine/sprite/SpriteFrameCache.h"
@@ -36,6 +37,7 @@ void HeadlessAppTest::SetUp() {
 }
 
 void HeadlessAppTest::TearDown() {
+    engine::HttpClient::destroyInstance();
     engine::Director::destroyInstance();
     engine::AudioPlayer::destroyInstance();
     engine::NotificationCenter::destroyInstance();
