@@ -21,5 +21,6 @@ struct CommandLine {
 
     static const char* usage();
     // Null and a message in `error` when an option is unknown or its value is wrong.
-    static std::optional<CommandLine> parse(const std::vector<std::string>& args, std::string& error);
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                            std::string& error);
 };

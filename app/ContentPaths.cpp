@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
-#include <cstdlib>
 
 #include "engine/storage/FileUtils.h"
 

@@ -41,8 +41,10 @@ Image roundedPanel(Color3B fill, Color3B border) {
     Image img(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            float cx = std::clamp(static_cast<float>(x) + 0.5f, float(radius), float(size - radius));
-            float cy = std::clamp(static_cast<float>(y) + 0.5f, float(radius), float(size - radius));
+            float cx =
+                std::clamp(static_cast<float>(x) + 0.5f, float(radius), float(size - radius));
+            float cy =
+                std::clamp(static_cast<float>(y) + 0.5f, float(radius), float(size - radius));
             float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
             float alpha = std::clamp(radius - d + 0.5f, 0.0f, 1.0f);
             bool edge = d > radius - 6;
@@ -101,7 +103,8 @@ Image softDot() {
 
 RefPtr<Label> makeLabel(const std::string& text, float size, Color4B color, Color4B outline,
                         int outlineWidth) {
-    auto label = Label::createWithTTF(text, ContentPaths::fontFile("Charcuterie_Block_Bold.ttf"), size);
+    auto label =
+        Label::createWithTTF(text, ContentPaths::fontFile("Charcuterie_Block_Bold.ttf"), size);
     if (!label) return nullptr;
     label->setTextColor(color);
     if (outlineWidth > 0) label->enableOutline(outline, outlineWidth);
@@ -124,7 +127,8 @@ public:
             row->setAnchorPoint(Vec2());
             row->setPosition(10, 6);
             cell->addChild(row, 0, 1);
-            if (auto label = makeLabel("", 36, Color4B(255, 244, 214, 255), Color4B(60, 30, 10, 255), 2)) {
+            if (auto label =
+                    makeLabel("", 36, Color4B(255, 244, 214, 255), Color4B(60, 30, 10, 255), 2)) {
                 label->setAnchorPoint(Vec2(0, 0.5f));
                 label->setPosition(40, 48);
                 cell->addChild(label, 1, 2);
@@ -158,42 +162,47 @@ RefPtr<Scene> GalleryScene::create() {
     const Size vs = d->getVisibleSize();
     auto scene = Scene::create();
 
-    auto sky = Sprite::createWithTexture(Texture::create(verticalGradient({54, 28, 74}, {214, 120, 64})));
+    auto sky =
+        Sprite::createWithTexture(Texture::create(verticalGradient({54, 28, 74}, {214, 120, 64})));
     sky->setScaleX(vs.width / 4);
     sky->setScaleY(vs.height / 256);
     sky->setPosition(vs.width / 2, vs.height / 2);
     scene->addChild(sky, -10);
 
-    if (auto title = makeLabel("Tarnwick", 150, Color4B(255, 241, 90, 255), Color4B(81, 23, 0, 255), 6)) {
+    if (auto title =
+            makeLabel("Tarnwick", 150, Color4B(255, 241, 90, 255), Color4B(81, 23, 0, 255), 6)) {
         title->enableGlow(Color4B(255, 180, 60, 200));
         title->setPosition(vs.width / 2, vs.height - 170);
         scene->addChild(title);
     }
-    if (auto sub = makeLabel("the engine gallery", 52, Color4B(255, 248, 230, 255), Color4B(40, 14, 4, 255), 3)) {
+    if (auto sub = makeLabel("the engine gallery", 52, Color4B(255, 248, 230, 255),
+                             Color4B(40, 14, 4, 255), 3)) {
         sub->setPosition(vs.width / 2, vs.height - 300);
         scene->addChild(sub);
     }
 
     // A ladder of stones, each pulsing in turn.
-    const Color3B colours[6] = {{200, 80, 60}, {230, 160, 50}, {120, 190, 70},
+    const Color3B colours[6] = {{200, 80, 60},  {230, 160, 50}, {120, 190, 70},
                                 {60, 160, 210}, {140, 90, 210}, {230, 90, 170}};
     for (int i = 0; i < 6; ++i) {
         auto s = Sprite::createWithTexture(Texture::create(stone(colours[i])));
         s->setPosition(vs.width / 2 + (i - 2.5f) * 150, vs.height - 460);
         scene->addChild(s);
-        if (auto n = makeLabel(std::to_string(i + 1), 56, Color4B(255, 255, 255, 255), Color4B(40, 20, 10, 255), 3)) {
+        if (auto n = makeLabel(std::to_string(i + 1), 56, Color4B(255, 255, 255, 255),
+                               Color4B(40, 20, 10, 255), 3)) {
             n->setPosition(60, 60);
             s->addChild(n);
         }
-        s->runAction(RepeatForever::create(Sequence::create({
-            DelayTime::create(0.15f * i), ScaleTo::create(0.25f, 1.15f), ScaleTo::create(0.25f, 1.0f),
-            DelayTime::create(0.9f - 0.15f * i)})));
+        s->runAction(RepeatForever::create(
+            Sequence::create({DelayTime::create(0.15f * i), ScaleTo::create(0.25f, 1.15f),
+                              ScaleTo::create(0.25f, 1.0f), DelayTime::create(0.9f - 0.15f * i)})));
     }
 
     // A nine-slice panel holding the list.
     auto panelTexture = Texture::create(roundedPanel({110, 62, 36}, {236, 190, 110}));
     auto rowTexture = Texture::create(roundedPanel({74, 40, 26}, {170, 120, 70}));
-    auto panel = Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(panelTexture), Rect(30, 30, 36, 36));
+    auto panel = Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(panelTexture),
+                                                     Rect(30, 30, 36, 36));
     panel->setPreferredSize(Size(680, 820));
     panel->setPosition(vs.width / 2, 900);
     scene->addChild(panel);
@@ -209,13 +218,15 @@ RefPtr<Scene> GalleryScene::create() {
     // A button with a title.
     auto buttonUp = Texture::create(roundedPanel({70, 160, 60}, {220, 250, 150}));
     auto buttonDown = Texture::create(roundedPanel({40, 110, 40}, {160, 210, 110}));
-    auto button = ImageButton::createWithFrames(SpriteFrame::create(buttonUp), SpriteFrame::create(buttonDown));
+    auto button = ImageButton::createWithFrames(SpriteFrame::create(buttonUp),
+                                                SpriteFrame::create(buttonDown));
     if (button) {
         button->setScaleX(4.0f);
         button->setScaleY(1.4f);
         button->setPosition(vs.width / 2, 330);
         scene->addChild(button, 2);
-        if (auto play = makeLabel("PLAY", 80, Color4B(255, 255, 255, 255), Color4B(30, 70, 20, 255), 4)) {
+        if (auto play =
+                makeLabel("PLAY", 80, Color4B(255, 255, 255, 255), Color4B(30, 70, 20, 255), 4)) {
             play->setPosition(vs.width / 2, 330);
             scene->addChild(play, 3);
         }

@@ -5,9 +5,9 @@
 #include "app/ContentPaths.h"
 #include "app/GalleryScene.h"
 #include "app/ScriptedPlay.h"
+#include "data/AchievementModel.h"
 #include "data/JSONLoad.h"
 #include "data/JSONUtils.h"
-#include "data/AchievementModel.h"
 #include "data/ModelManager.h"
 #include "data/SoundManager.h"
 #include "engine/scene/Director.h"
@@ -39,7 +39,8 @@ bool PlayApp::loadBoardFile(std::string& error) {
         std::vector<int> cells;
         for (auto& cell : row.GetArray()) {
             // lock level x 100 + kind; lock levels 0..9, kinds 0..12
-            if (!cell.IsInt() || cell.GetInt() < 0 || cell.GetInt() % 100 > 12 || cell.GetInt() / 100 > 9) {
+            if (!cell.IsInt() || cell.GetInt() < 0 || cell.GetInt() % 100 > 12 ||
+                cell.GetInt() / 100 > 9) {
                 error = "board cells are lock x 100 + kind (kinds 0..12, locks 0..9)";
                 return false;
             }

@@ -31,11 +31,13 @@ void ScriptedPlay::startMove(char move) {
             gesture_ = {{TouchPhase::Began, c}, {TouchPhase::Ended, c}};
             break;
         case 'L':
-            gesture_ = {{TouchPhase::Began, c}, {TouchPhase::Moved, c + Vec2(-75, 0)},
+            gesture_ = {{TouchPhase::Began, c},
+                        {TouchPhase::Moved, c + Vec2(-75, 0)},
                         {TouchPhase::Ended, c + Vec2(-75, 0)}};
             break;
         case 'R':
-            gesture_ = {{TouchPhase::Began, c}, {TouchPhase::Moved, c + Vec2(75, 0)},
+            gesture_ = {{TouchPhase::Began, c},
+                        {TouchPhase::Moved, c + Vec2(75, 0)},
                         {TouchPhase::Ended, c + Vec2(75, 0)}};
             break;
         default:  // 'D'

@@ -36,7 +36,8 @@ void buildBusyScene(Director* d) {
     auto texture = Texture::create(img);
     for (int i = 0; i < 500; ++i) {
         auto s = Sprite::createWithTexture(texture);
-        s->setPosition(static_cast<float>(40 + (i % 20) * 50), static_cast<float>(40 + (i / 20) * 70));
+        s->setPosition(static_cast<float>(40 + (i % 20) * 50),
+                       static_cast<float>(40 + (i / 20) * 70));
         s->runAction(RepeatForever::create(RotateBy::create(1.0f, 90)));
         scene->addChild(s);
     }
@@ -44,7 +45,8 @@ void buildBusyScene(Director* d) {
         auto l = Label::createWithTTF("Score " + std::to_string(i * 1000), kFont, 40);
         if (!l) continue;
         l->enableOutline(Color4B(40, 14, 4, 255), 3);
-        l->setPosition(static_cast<float>(100 + (i % 5) * 200), static_cast<float>(100 + (i / 5) * 170));
+        l->setPosition(static_cast<float>(100 + (i % 5) * 200),
+                       static_cast<float>(100 + (i / 5) * 170));
         scene->addChild(l);
     }
     d->runWithScene(scene);
@@ -139,7 +141,8 @@ void BM_DesktopGalleryFramesPerSecond(benchmark::State& state) {
         SDL_GL_SwapWindow(w.window);
         ++frames;
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = frames / seconds;
     Director::destroyInstance();
 }

@@ -24,7 +24,8 @@ void registerPictures() {
     auto add = [](const std::string& name, int w, int h) {
         Image img(w, h);
         for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(img)), name);
+        SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(img)),
+                                                        name);
     };
     char name[48];
     for (int k = 1; k <= 12; ++k) {
@@ -81,8 +82,8 @@ void BM_PlayScreenFrameWhileSettling(benchmark::State& state) {
         }
     }
     // Seconds per settling frame.
-    state.counters["frame"] = benchmark::Counter(static_cast<double>(frames),
-                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayScreenFrameWhileSettling)->Unit(benchmark::kMicrosecond);
 

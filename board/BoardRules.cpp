@@ -100,7 +100,9 @@ int BoardRules::minColumn(const std::vector<Cell>& group) {
     return m;
 }
 
-bool BoardRules::checkSameArray(const Pattern& a, const Pattern& b) { return a == b; }
+bool BoardRules::checkSameArray(const Pattern& a, const Pattern& b) {
+    return a == b;
+}
 
 bool BoardRules::checkArray(const Pattern& a, const Pattern& b) {
     for (int r = 0; r < 5; ++r) {

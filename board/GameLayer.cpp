@@ -21,7 +21,7 @@ RefPtr<Scene> GameLayer::createScene(kGameMode mode, PuzzlesModel* model) {
 }
 
 RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model,
-                                   const StoredBoard* startingBoard) {
+                                    const StoredBoard* startingBoard) {
     auto layer = makeRef<GameLayer>();
     if (!layer->init(mode, model, startingBoard)) return nullptr;
     return layer;
@@ -174,10 +174,18 @@ void GameLayer::registerInput() {
 void GameLayer::onEnter() {
     Layer::onEnter();
     switch (gameMode) {
-        case kGameModeTimeAttack: playMusic("mfx_time_attack_mode.m4a"); break;
-        case kGameModeCampaign: playMusic("mfx_campaign.m4a"); break;
-        case kGameModePuzzle: playMusic("mfx_puzzles.m4a"); break;
-        default: playMusic("mfx_singlemode.m4a"); break;
+        case kGameModeTimeAttack:
+            playMusic("mfx_time_attack_mode.m4a");
+            break;
+        case kGameModeCampaign:
+            playMusic("mfx_campaign.m4a");
+            break;
+        case kGameModePuzzle:
+            playMusic("mfx_puzzles.m4a");
+            break;
+        default:
+            playMusic("mfx_singlemode.m4a");
+            break;
     }
     playSound("sfx_start_sound.m4a");
 }

@@ -53,7 +53,9 @@ public:
     engine::Vec2 cellPosition(int row, int column) const;
     // A stored board (rows top first, each cell lock x 100 + kind) laid before the first piece.
     void loadStoredBoard(const std::vector<std::vector<int>>& rowsTopFirst);
-    Stone* stoneAt(int row, int column) const { return okValue(row, column) ? matrix[row][column] : nullptr; }
+    Stone* stoneAt(int row, int column) const {
+        return okValue(row, column) ? matrix[row][column] : nullptr;
+    }
     int stoneCount() const;
 
     // --- piece, preview, shadows, ladder

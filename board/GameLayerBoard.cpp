@@ -59,7 +59,8 @@ void GameLayer::loadStoredBoard(const std::vector<std::vector<int>>& stored) {
             const int c = line[static_cast<size_t>(j)];
             const int kind = c % 100, level = c / 100;
             if (c <= 0 || kind <= 0 || kind > maxType) continue;
-            if (createNewStone(kind, i - 1, j, std::clamp(level, 0, 9))) largest = std::max(largest, kind);
+            if (createNewStone(kind, i - 1, j, std::clamp(level, 0, 9)))
+                largest = std::max(largest, kind);
         }
     }
     const int oldTop = topType;

@@ -66,12 +66,21 @@ void GameLayer::lockInputBriefly() {
 void GameLayer::onKeyPressed(KeyCode key) {
     if (isInputLocked || isBusy || isRoundOver || controlStones.empty()) return;
     switch (key) {
-        case KeyCode::Left: moveTwoStone(kMoveLeft); break;
-        case KeyCode::Right: moveTwoStone(kMoveRight); break;
+        case KeyCode::Left:
+            moveTwoStone(kMoveLeft);
+            break;
+        case KeyCode::Right:
+            moveTwoStone(kMoveRight);
+            break;
         case KeyCode::Up:
-        case KeyCode::Space: swapStone(); break;
-        case KeyCode::Down: moveDownStone(); break;
-        default: return;
+        case KeyCode::Space:
+            swapStone();
+            break;
+        case KeyCode::Down:
+            moveDownStone();
+            break;
+        default:
+            return;
     }
     lockInputBriefly();
 }

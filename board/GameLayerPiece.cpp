@@ -12,7 +12,9 @@ using namespace engine;
 namespace {
 constexpr float kPieceMove = 0.06f;
 
-int randomNumber() { return static_cast<int>(Random::shared().nextU32() & 0x7fffffff); }
+int randomNumber() {
+    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
+}
 }  // namespace
 
 void GameLayer::createNextControlStone() {

@@ -43,13 +43,15 @@ void GameLayer::dropObject(Stone* stone) {
     if (!stone || !stone->getParent()) return;
     const float a = static_cast<float>(Random::shared().nextU32() % 180) * 3.14159265f / 180.0f;
     const Vec2 p = stone->getPosition();
-    const float bottom =
-        stone->getParent()->convertToNodeSpace(Vec2(0, visibleOrigin_.y)).y - 1.5f * stoneSize_.height;
+    const float bottom = stone->getParent()->convertToNodeSpace(Vec2(0, visibleOrigin_.y)).y -
+                         1.5f * stoneSize_.height;
     const float ca = std::cos(a), sa = std::sin(a);
     stone->stopAllActions();
     stone->runAction(Spawn::create({
-        BezierTo::create(0.7f, BezierConfig{Vec2(p.x + 400 * ca, p.y + 1200 * sa),
-                                            Vec2(p.x + 1200 * ca, p.y), Vec2(p.x + 1600 * ca, bottom)}),
-        Sequence::create({ScaleTo::create(1.8f, 0.3f), DelayTime::create(0.8f), RemoveSelf::create()}),
+        BezierTo::create(
+            0.7f, BezierConfig{Vec2(p.x + 400 * ca, p.y + 1200 * sa), Vec2(p.x + 1200 * ca, p.y),
+                               Vec2(p.x + 1600 * ca, bottom)}),
+        Sequence::create(
+            {ScaleTo::create(1.8f, 0.3f), DelayTime::create(0.8f), RemoveSelf::create()}),
     }));
 }

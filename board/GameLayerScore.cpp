@@ -20,7 +20,9 @@ namespace {
 const char* kCountUpKey = "kKeyScoreCountUp";
 constexpr int kScorePulseTag = 9101;
 
-int randomNumber() { return static_cast<int>(Random::shared().nextU32() & 0x7fffffff); }
+int randomNumber() {
+    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
+}
 
 RefPtr<ShaderProgram> look(const std::string& fragment, ShaderProgram::SoftwareLook software) {
     static std::map<std::string, RefPtr<ShaderProgram>> cache;
@@ -124,7 +126,8 @@ void GameLayer::checkEffectCombo() {
         shakeScreen();
         char text[32];
         std::snprintf(text, sizeof text, "COMBO %d", c);
-        if (auto label = bigLabel(text, "Charcuterie_Block_Bold.ttf", 160, Color4B(255, 241, 90, 255))) {
+        if (auto label =
+                bigLabel(text, "Charcuterie_Block_Bold.ttf", 160, Color4B(255, 241, 90, 255))) {
             const float w = visibleSize_.x, h = visibleSize_.y;
             const float half = label->getContentSize().width / 2;
             label->setPosition(Vec2(-half, 0.46f * h) + visibleOrigin_);
@@ -142,7 +145,10 @@ void GameLayer::checkEffectCombo() {
 }
 
 void GameLayer::checkEffectComboStatus(int chain) {
-    const char* text = chain >= 6 ? "Excellent!" : chain == 5 ? "Greate!" : chain == 4 ? "Awesome!" : "Good!";
+    const char* text = chain >= 6   ? "Excellent!"
+                       : chain == 5 ? "Greate!"
+                       : chain == 4 ? "Awesome!"
+                                    : "Good!";
     auto label = bigLabel(text, "Charcuterie_Flared.ttf", 200, Color4B(255, 156, 0, 255));
     if (!label) return;
     label->setPosition(Vec2(visibleSize_.x / 2, visibleSize_.y / 2) + visibleOrigin_);
@@ -203,7 +209,8 @@ void GameLayer::createEffect(Stone* from, Stone* to) {
             const Vec2 u(std::cos(angle), std::sin(angle));
             spark->runAction(Sequence::create({
                 ScaleBy::create(growTime, grow),
-                BezierTo::create(0.35f, BezierConfig{start + u * r, start + u * (1.7f * r), start + u * (2 * r)}),
+                BezierTo::create(0.35f, BezierConfig{start + u * r, start + u * (1.7f * r),
+                                                     start + u * (2 * r)}),
                 ScaleTo::create(0.01f, 0.1f),
                 RemoveSelf::create(),
             }));

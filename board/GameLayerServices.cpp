@@ -7,7 +7,9 @@
 #include "data/UserDataModel.h"
 #include "online/UserManager.h"
 
-void GameLayer::playSound(const std::string& name) { SoundManager::sharedManager()->playSound(name); }
+void GameLayer::playSound(const std::string& name) {
+    SoundManager::sharedManager()->playSound(name);
+}
 
 void GameLayer::playMusic(const std::string& name) {
     SoundManager::sharedManager()->playBackgroundMusic(name, true);

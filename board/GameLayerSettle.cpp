@@ -17,7 +17,9 @@ using namespace engine;
 namespace {
 const char* kSettleKey = "kKeySettleStep";
 
-int randomNumber() { return static_cast<int>(Random::shared().nextU32() & 0x7fffffff); }
+int randomNumber() {
+    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
+}
 
 bool effectsAllowedIn(kGameMode m) {
     return m == kGameModeSingle || m == kGameModeTimeAttack || m == kGameModeCampaign ||
@@ -152,22 +154,39 @@ void GameLayer::matchingStep() {
         reportTarget(kTargetUseKind, s->type);
         if (s->levelStone > 0) anyLocked = true;
         switch (s->compineStyle) {
-            case 1: addUnique(removal, clearAllStoneSameType(s->type)); addNewScore(200); break;
-            case 2: addUnique(removal, clearNumberStoneType(5, 1)); addNewScore(200); break;
-            case 3: addUnique(removal, checkClearRowAndColumn(s->row, s->column)); addNewScore(500); break;
+            case 1:
+                addUnique(removal, clearAllStoneSameType(s->type));
+                addNewScore(200);
+                break;
+            case 2:
+                addUnique(removal, clearNumberStoneType(5, 1));
+                addNewScore(200);
+                break;
+            case 3:
+                addUnique(removal, checkClearRowAndColumn(s->row, s->column));
+                addNewScore(500);
+                break;
             case 4:
                 isForcedPair = true;
                 forcedPairCount = 2;
                 addNewScore(200);
                 break;
-            case 5: isShufflePending = true; addNewScore(300); break;
-            case 6: addNewScore(300); break;
+            case 5:
+                isShufflePending = true;
+                addNewScore(300);
+                break;
+            case 6:
+                addNewScore(300);
+                break;
             case 7:
                 isForcedTriple = true;
                 forcedTripleCount = 3;
                 addNewScore(200);
                 break;
-            case 8: addUnique(removal, clearAllStoneInRect(s->row, s->column, 3)); addNewScore(250); break;
+            case 8:
+                addUnique(removal, clearAllStoneInRect(s->row, s->column, 3));
+                addNewScore(250);
+                break;
             case 9:
                 isMoveUpPending = true;
                 moveRow = s->row;
@@ -178,7 +197,8 @@ void GameLayer::matchingStep() {
                 moveRow = s->row;
                 addNewScore(250);
                 break;
-            default: continue;
+            default:
+                continue;
         }
         fired = true;
     }
@@ -211,7 +231,8 @@ void GameLayer::matchingStep() {
         if (code > 0 && effects) {
             if (gameMode == kGameModeSingle) updateAchievement(4, code, 1);
             if (auto mark = GameObject::create("combine")) {
-                mark->setPosition(made->getContentSize().width / 2, made->getContentSize().height / 2);
+                mark->setPosition(made->getContentSize().width / 2,
+                                  made->getContentSize().height / 2);
                 made->addChild(mark, 3, "combine");
                 char anim[16];
                 std::snprintf(anim, sizeof anim, "idle%d", code);
@@ -258,7 +279,8 @@ void GameLayer::revealNewStone(Stone* stone, bool) {
                 halo->setScale(0.1f);
                 halo->setPosition(keep->getPosition());
                 field->addChild(halo, 2);
-                halo->runAction(Sequence::create({ScaleTo::create(0.6f, 1.4f), RemoveSelf::create()}));
+                halo->runAction(
+                    Sequence::create({ScaleTo::create(0.6f, 1.4f), RemoveSelf::create()}));
             }
             if (auto burst = ParticleSystem::create("halo.plist")) {
                 burst->setPosition(keep->getPosition());
@@ -299,8 +321,9 @@ bool GameLayer::anyEffectPending() const {
 void GameLayer::chainEnd() {
     const int chain = chainCount();
     if (chain > 2) {
-        runAction(Sequence::create({DelayTime::create(0.5f),
-                                    CallFunc::create([this, chain] { checkEffectComboStatus(chain); })}));
+        runAction(Sequence::create({DelayTime::create(0.5f), CallFunc::create([this, chain] {
+                                        checkEffectComboStatus(chain);
+                                    })}));
     }
     chainValue = chainBase;
 

@@ -18,7 +18,8 @@ RefPtr<GameObject> GameObject::create(const std::string& object) {
 }
 
 void GameObject::showStartFrame() {
-    const std::string start = ObjectManager::sharedManager()->startSpriteFrameNameForObject(objectName_);
+    const std::string start =
+        ObjectManager::sharedManager()->startSpriteFrameNameForObject(objectName_);
     if (start.empty()) return;
     if (SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(start)) {
         setSpriteFrame(RefPtr<SpriteFrame>(f));
@@ -43,7 +44,9 @@ RefPtr<Animate> GameObject::animateFromName(const std::string& anim) {
     return a ? Animate::create(RefPtr<Animation>(a)) : nullptr;
 }
 
-void GameObject::playAnimation(const std::string& anim) { playAnimation(anim, 1); }
+void GameObject::playAnimation(const std::string& anim) {
+    playAnimation(anim, 1);
+}
 
 void GameObject::playAnimation(const std::string& anim, int times) {
     if (times < 1) return;

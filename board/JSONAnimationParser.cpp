@@ -10,11 +10,13 @@ Value JSONAnimationParser::dictionaryFromJSONValue(const rapidjson::Value& json)
     ValueArray frames;
     if (json.IsObject()) {
         auto d = json.FindMember("delay");
-        if (d != json.MemberEnd() && d->value.IsNumber()) delay = static_cast<float>(d->value.GetDouble());
+        if (d != json.MemberEnd() && d->value.IsNumber())
+            delay = static_cast<float>(d->value.GetDouble());
         auto f = json.FindMember("frames");
         if (f != json.MemberEnd() && f->value.IsArray()) {
             for (auto& name : f->value.GetArray()) {
-                if (name.IsString()) frames.push_back(Value(std::string(name.GetString(), name.GetStringLength())));
+                if (name.IsString())
+                    frames.push_back(Value(std::string(name.GetString(), name.GetStringLength())));
             }
         }
     }

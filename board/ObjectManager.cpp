@@ -21,7 +21,9 @@ ObjectManager* ObjectManager::sharedManager() {
     return instance().get();
 }
 
-void ObjectManager::clearManager() { instance().reset(); }
+void ObjectManager::clearManager() {
+    instance().reset();
+}
 
 bool ObjectManager::loadObject(const std::string& object) {
     if (startFrames_.count(object)) return true;
@@ -34,9 +36,11 @@ bool ObjectManager::loadObject(const std::string& object) {
     doc.Parse<rapidjson::kParseIterativeFlag>(text->data(), text->size());
     if (doc.HasParseError() || !doc.IsObject()) return false;
     auto plist = doc.FindMember("plist");
-    if (plist != doc.MemberEnd() && plist->value.IsString()) atlases_[object] = plist->value.GetString();
+    if (plist != doc.MemberEnd() && plist->value.IsString())
+        atlases_[object] = plist->value.GetString();
     auto start = doc.FindMember("startFrame");
-    if (start != doc.MemberEnd() && start->value.IsString()) startFrames_[object] = start->value.GetString();
+    if (start != doc.MemberEnd() && start->value.IsString())
+        startFrames_[object] = start->value.GetString();
     auto animate = doc.FindMember("animate");
     if (animate != doc.MemberEnd() && animate->value.IsArray()) {
         for (auto& a : animate->value.GetArray()) {

@@ -36,7 +36,8 @@ RefPtr<Stone> Stone::createWithType(int type, int row, int column, Callback call
 }
 
 RefPtr<Stone> Stone::createWithGemsType(int type, int row, int column, Callback callback) {
-    return make([&](Stone& s) { return s.initWithGemsType(type, row, column); }, std::move(callback));
+    return make([&](Stone& s) { return s.initWithGemsType(type, row, column); },
+                std::move(callback));
 }
 
 RefPtr<Stone> Stone::createWithShadowType(int type, int row, int column, Callback callback) {
@@ -83,7 +84,8 @@ void Stone::setLevelStone(int level) {
         std::string locked = frameName("item_lock%d.png", type);
         if (SpriteFrameCache::getInstance()->hasSpriteFrame(locked)) showFrame(locked);
         removeChildByTag(kLockOverlayTag);
-        if (auto overlay = Sprite::createWithSpriteFrameName(frameName("sp_lock_stone%d.png", level))) {
+        if (auto overlay =
+                Sprite::createWithSpriteFrameName(frameName("sp_lock_stone%d.png", level))) {
             overlay->setPosition(getContentSize().width / 2, getContentSize().height / 2);
             addChild(overlay, 2, kLockOverlayTag);
         }

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "data/GameTypes.h"
 #include "data/FinishType.h"
+#include "data/GameTypes.h"
 #include "data/UserDataModel.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"

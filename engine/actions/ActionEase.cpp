@@ -27,15 +27,21 @@ float ActionEase::apply(EaseType type, float rate, float t) {
     if (t <= 0.0f) return 0.0f;
     if (t >= 1.0f) return 1.0f;
     switch (type) {
-        case EaseType::In: return std::pow(t, rate);
-        case EaseType::Out: return 1.0f - std::pow(1.0f - t, rate);
+        case EaseType::In:
+            return std::pow(t, rate);
+        case EaseType::Out:
+            return 1.0f - std::pow(1.0f - t, rate);
         case EaseType::InOut:
             return t < 0.5f ? 0.5f * std::pow(2 * t, rate)
                             : 1.0f - 0.5f * std::pow(2 * (1 - t), rate);
-        case EaseType::SineIn: return 1.0f - std::cos(t * kPi / 2);
-        case EaseType::SineOut: return std::sin(t * kPi / 2);
-        case EaseType::SineInOut: return -0.5f * (std::cos(kPi * t) - 1);
-        case EaseType::BackIn: return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
+        case EaseType::SineIn:
+            return 1.0f - std::cos(t * kPi / 2);
+        case EaseType::SineOut:
+            return std::sin(t * kPi / 2);
+        case EaseType::SineInOut:
+            return -0.5f * (std::cos(kPi * t) - 1);
+        case EaseType::BackIn:
+            return t * t * ((kBackOvershoot + 1) * t - kBackOvershoot);
         case EaseType::BackOut: {
             float u = t - 1;
             return u * u * ((kBackOvershoot + 1) * u + kBackOvershoot) + 1;
@@ -47,13 +53,16 @@ float ActionEase::apply(EaseType type, float rate, float t) {
             u -= 2;
             return 0.5f * (u * u * ((s + 1) * u + s) + 2);
         }
-        case EaseType::BounceOut: return bounceOut(t);
+        case EaseType::BounceOut:
+            return bounceOut(t);
         case EaseType::ElasticOut: {
             float period = rate > 0 ? rate : 0.3f;
             return std::pow(2.0f, -10 * t) * std::sin((t - period / 4) * (2 * kPi) / period) + 1;
         }
-        case EaseType::ExponentialIn: return std::pow(2.0f, 10 * (t - 1)) - 0.001f;
-        case EaseType::ExponentialOut: return 1 - std::pow(2.0f, -10 * t);
+        case EaseType::ExponentialIn:
+            return std::pow(2.0f, 10 * (t - 1)) - 0.001f;
+        case EaseType::ExponentialOut:
+            return 1 - std::pow(2.0f, -10 * t);
     }
     return t;
 }

@@ -9,9 +9,9 @@
 namespace engine {
 
 enum class EaseType {
-    In,           // t^rate
-    Out,          // 1 - (1 - t)^rate
-    InOut,        // In for the first half, Out for the second
+    In,     // t^rate
+    Out,    // 1 - (1 - t)^rate
+    InOut,  // In for the first half, Out for the second
     SineIn,
     SineOut,
     SineInOut,
@@ -19,14 +19,15 @@ enum class EaseType {
     BackOut,
     BackInOut,
     BounceOut,
-    ElasticOut,   // rate is the period (0.3 by default)
+    ElasticOut,  // rate is the period (0.3 by default)
     ExponentialIn,
     ExponentialOut,
 };
 
 class ActionEase : public ActionInterval {
 public:
-    static RefPtr<ActionEase> create(RefPtr<ActionInterval> inner, EaseType type, float rate = 2.0f);
+    static RefPtr<ActionEase> create(RefPtr<ActionInterval> inner, EaseType type,
+                                     float rate = 2.0f);
     ActionEase(RefPtr<ActionInterval> inner, EaseType type, float rate);
     RefPtr<Action> clone() const override;
     void startWithTarget(Node* target) override;

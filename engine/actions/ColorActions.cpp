@@ -25,7 +25,9 @@ void FadeTo::update(float t) {
     target_->setOpacity(t == 1.0f ? end_ : mix(start_, end_, t));
 }
 
-RefPtr<Action> FadeIn::reverse() const { return FadeOut::create(duration_); }
+RefPtr<Action> FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 RefPtr<TintTo> TintTo::create(float duration, Color3B color) {
     return makeRef<TintTo>(duration, color);
@@ -40,7 +42,8 @@ void TintTo::update(float t) {
         target_->setColor(end_);
         return;
     }
-    target_->setColor({mix(start_.r, end_.r, t), mix(start_.g, end_.g, t), mix(start_.b, end_.b, t)});
+    target_->setColor(
+        {mix(start_.r, end_.r, t), mix(start_.g, end_.g, t), mix(start_.b, end_.b, t)});
 }
 
 }  // namespace engine

@@ -52,7 +52,9 @@ Sequence::Sequence(std::vector<RefPtr<FiniteTimeAction>> actions)
     }
 }
 
-RefPtr<Action> Sequence::clone() const { return create(cloneAll(actions_)); }
+RefPtr<Action> Sequence::clone() const {
+    return create(cloneAll(actions_));
+}
 
 RefPtr<Action> Sequence::reverse() const {
     std::vector<RefPtr<FiniteTimeAction>> rev;
@@ -120,7 +122,9 @@ Spawn::Spawn(std::vector<RefPtr<FiniteTimeAction>> actions)
     duration_ = longestDuration(actions_);
 }
 
-RefPtr<Action> Spawn::clone() const { return create(cloneAll(actions_)); }
+RefPtr<Action> Spawn::clone() const {
+    return create(cloneAll(actions_));
+}
 
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -183,7 +187,8 @@ void Repeat::update(float t) {
     if (!inner_ || !target_) return;
     Node* target = target_;
     const double cycles = std::clamp(t, 0.0f, 1.0f) * static_cast<double>(times_);
-    const unsigned due = t >= 1.0f ? times_ : static_cast<unsigned>(std::floor(cycles + kTimeEpsilon));
+    const unsigned due =
+        t >= 1.0f ? times_ : static_cast<unsigned>(std::floor(cycles + kTimeEpsilon));
     while (completed_ < due && completed_ < times_ && target_ == target) {
         inner_->update(1.0f);
         if (target_ != target || completed_ >= times_) return;

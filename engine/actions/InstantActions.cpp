@@ -34,7 +34,9 @@ void CallFunc::update(float) {
     }
 }
 
-RefPtr<Action> Show::reverse() const { return Hide::create(); }
+RefPtr<Action> Show::reverse() const {
+    return Hide::create();
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }

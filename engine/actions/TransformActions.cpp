@@ -34,7 +34,9 @@ void MoveBy::update(float t) {
     previous_ = p;
 }
 
-RefPtr<MoveTo> MoveTo::create(float duration, Vec2 end) { return makeRef<MoveTo>(duration, end); }
+RefPtr<MoveTo> MoveTo::create(float duration, Vec2 end) {
+    return makeRef<MoveTo>(duration, end);
+}
 void MoveTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     start_ = target->getPosition();

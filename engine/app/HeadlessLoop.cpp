@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 std::atomic<bool> g_stopRequested{false};
 
-void onSignal(int) { g_stopRequested = true; }
+void onSignal(int) {
+    g_stopRequested = true;
+}
 }  // namespace
 
 int HeadlessLoop::run(Application& app, const HeadlessRunOptions& options) {
@@ -34,8 +36,9 @@ int HeadlessLoop::run(Application& app, const HeadlessRunOptions& options) {
     } else {
         // Whole frames that cover the requested game time.
         const uint64_t frameLimit =
-            options.quitAfter ? static_cast<uint64_t>(std::ceil(*options.quitAfter / kFrameTime - 1e-9))
-                              : UINT64_MAX;
+            options.quitAfter
+                ? static_cast<uint64_t>(std::ceil(*options.quitAfter / kFrameTime - 1e-9))
+                : UINT64_MAX;
         uint64_t frames = 0;
         while (frames < frameLimit && !director->isEnding() && !g_stopRequested) {
             director->mainLoop(static_cast<float>(kFrameTime));

@@ -13,7 +13,7 @@
 namespace engine {
 
 class AudioDevice {
-  public:
+public:
     using Handle = std::uint32_t;
 
     virtual ~AudioDevice() = default;

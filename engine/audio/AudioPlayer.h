@@ -22,7 +22,7 @@
 namespace engine {
 
 class AudioPlayer {
-  public:
+public:
     static AudioPlayer* getInstance();
     // Frees every sound and closes the device.
     static void destroyInstance();
@@ -72,7 +72,7 @@ class AudioPlayer {
     // "" when none exists.
     std::string resolveSoundFile(const std::string& name) const;
 
-  private:
+private:
     AudioPlayer();
     ~AudioPlayer();
 

@@ -19,7 +19,7 @@
 namespace engine {
 
 class MixerAudioDevice : public AudioDevice {
-  public:
+public:
     MixerAudioDevice();
     ~MixerAudioDevice() override;
     MixerAudioDevice(const MixerAudioDevice&) = delete;
@@ -49,7 +49,7 @@ class MixerAudioDevice : public AudioDevice {
     bool isEffectPlaying(unsigned id) const override;
     void setEffectsVolume(float volume) override;
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> state_;
     std::string openError_;

@@ -16,7 +16,7 @@
 namespace engine {
 
 class NullAudioDevice : public AudioDevice {
-  public:
+public:
     // One call as the device saw it; fields a call does not use keep their defaults.
     struct Call {
         std::string op;    // the method name, e.g. "playEffect"
@@ -69,7 +69,7 @@ class NullAudioDevice : public AudioDevice {
     float musicVolume() const { return musicVolume_; }
     float effectsVolume() const { return effectsVolume_; }
 
-  private:
+private:
     Call& record(std::string op, std::string path = {});
     std::string pathOf(const std::unordered_map<Handle, std::string>& table, Handle h) const;
 

@@ -11,7 +11,9 @@ std::shared_ptr<WallClock>& installed() {
 }
 }  // namespace
 
-int64_t SystemClock::unixSeconds() const { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t SystemClock::unixSeconds() const {
+    return static_cast<int64_t>(std::time(nullptr));
+}
 
 int SystemClock::localHour() const {
     std::time_t t = std::time(nullptr);
@@ -26,13 +28,19 @@ int FixedClock::localHour() const {
     return static_cast<int>(secondsOfDay / 3600);
 }
 
-int64_t Clock::now() { return current().unixSeconds(); }
-int Clock::localHour() { return current().localHour(); }
+int64_t Clock::now() {
+    return current().unixSeconds();
+}
+int Clock::localHour() {
+    return current().localHour();
+}
 
 void Clock::install(std::shared_ptr<WallClock> clock) {
     installed() = clock ? std::move(clock) : std::make_shared<SystemClock>();
 }
 
-WallClock& Clock::current() { return *installed(); }
+WallClock& Clock::current() {
+    return *installed();
+}
 
 }  // namespace engine

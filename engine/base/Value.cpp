@@ -55,11 +55,19 @@ std::string formatFloat(float f) {
 }
 }  // namespace
 
-Value::Value(std::string v) : type_(Type::String) { u_.s = new std::string(std::move(v)); }
-Value::Value(ValueArray v) : type_(Type::Array) { u_.a = new ValueArray(std::move(v)); }
-Value::Value(ValueDict v) : type_(Type::Dictionary) { u_.m = new ValueDict(std::move(v)); }
+Value::Value(std::string v) : type_(Type::String) {
+    u_.s = new std::string(std::move(v));
+}
+Value::Value(ValueArray v) : type_(Type::Array) {
+    u_.a = new ValueArray(std::move(v));
+}
+Value::Value(ValueDict v) : type_(Type::Dictionary) {
+    u_.m = new ValueDict(std::move(v));
+}
 
-Value::Value(const Value& o) { copyFrom(o); }
+Value::Value(const Value& o) {
+    copyFrom(o);
+}
 Value::Value(Value&& o) noexcept : type_(o.type_), u_(o.u_) {
     o.type_ = Type::Null;
     o.u_ = {};
@@ -81,14 +89,23 @@ Value& Value::operator=(Value&& o) noexcept {
     }
     return *this;
 }
-Value::~Value() { destroy(); }
+Value::~Value() {
+    destroy();
+}
 
 void Value::destroy() {
     switch (type_) {
-        case Type::String: delete u_.s; break;
-        case Type::Array: delete u_.a; break;
-        case Type::Dictionary: delete u_.m; break;
-        default: break;
+        case Type::String:
+            delete u_.s;
+            break;
+        case Type::Array:
+            delete u_.a;
+            break;
+        case Type::Dictionary:
+            delete u_.m;
+            break;
+        default:
+            break;
     }
     type_ = Type::Null;
     u_ = {};
@@ -97,60 +114,96 @@ void Value::destroy() {
 void Value::copyFrom(const Value& o) {
     type_ = o.type_;
     switch (o.type_) {
-        case Type::String: u_.s = new std::string(*o.u_.s); break;
-        case Type::Array: u_.a = new ValueArray(*o.u_.a); break;
-        case Type::Dictionary: u_.m = new ValueDict(*o.u_.m); break;
-        default: u_ = o.u_; break;
+        case Type::String:
+            u_.s = new std::string(*o.u_.s);
+            break;
+        case Type::Array:
+            u_.a = new ValueArray(*o.u_.a);
+            break;
+        case Type::Dictionary:
+            u_.m = new ValueDict(*o.u_.m);
+            break;
+        default:
+            u_ = o.u_;
+            break;
     }
 }
 
 bool Value::asBool() const {
     switch (type_) {
-        case Type::Bool: return u_.b;
-        case Type::Int: return u_.i != 0;
-        case Type::Float: return u_.f != 0.0f;
-        case Type::Double: return u_.d != 0.0;
-        case Type::String: return !(*u_.s == "0" || *u_.s == "false" || u_.s->empty());
-        default: return false;
+        case Type::Bool:
+            return u_.b;
+        case Type::Int:
+            return u_.i != 0;
+        case Type::Float:
+            return u_.f != 0.0f;
+        case Type::Double:
+            return u_.d != 0.0;
+        case Type::String:
+            return !(*u_.s == "0" || *u_.s == "false" || u_.s->empty());
+        default:
+            return false;
     }
 }
 
 int32_t Value::asInt() const {
     switch (type_) {
-        case Type::Bool: return u_.b ? 1 : 0;
-        case Type::Int: return u_.i;
-        case Type::Float: return clampToInt(u_.f);
-        case Type::Double: return clampToInt(u_.d);
-        case Type::String: return clampToInt(parseNumber(*u_.s));
-        default: return 0;
+        case Type::Bool:
+            return u_.b ? 1 : 0;
+        case Type::Int:
+            return u_.i;
+        case Type::Float:
+            return clampToInt(u_.f);
+        case Type::Double:
+            return clampToInt(u_.d);
+        case Type::String:
+            return clampToInt(parseNumber(*u_.s));
+        default:
+            return 0;
     }
 }
 
-float Value::asFloat() const { return type_ == Type::Float ? u_.f : static_cast<float>(asDouble()); }
+float Value::asFloat() const {
+    return type_ == Type::Float ? u_.f : static_cast<float>(asDouble());
+}
 
 double Value::asDouble() const {
     switch (type_) {
-        case Type::Bool: return u_.b ? 1.0 : 0.0;
-        case Type::Int: return u_.i;
-        case Type::Float: return u_.f;
-        case Type::Double: return u_.d;
-        case Type::String: return parseNumber(*u_.s);
-        default: return 0.0;
+        case Type::Bool:
+            return u_.b ? 1.0 : 0.0;
+        case Type::Int:
+            return u_.i;
+        case Type::Float:
+            return u_.f;
+        case Type::Double:
+            return u_.d;
+        case Type::String:
+            return parseNumber(*u_.s);
+        default:
+            return 0.0;
     }
 }
 
 std::string Value::asString() const {
     switch (type_) {
-        case Type::Bool: return u_.b ? "true" : "false";
-        case Type::Int: return std::to_string(u_.i);
-        case Type::Float: return formatFloat(u_.f);
-        case Type::Double: return formatDouble(u_.d);
-        case Type::String: return *u_.s;
-        default: return {};
+        case Type::Bool:
+            return u_.b ? "true" : "false";
+        case Type::Int:
+            return std::to_string(u_.i);
+        case Type::Float:
+            return formatFloat(u_.f);
+        case Type::Double:
+            return formatDouble(u_.d);
+        case Type::String:
+            return *u_.s;
+        default:
+            return {};
     }
 }
 
-const ValueArray& Value::asArray() const { return type_ == Type::Array ? *u_.a : kEmptyArray; }
+const ValueArray& Value::asArray() const {
+    return type_ == Type::Array ? *u_.a : kEmptyArray;
+}
 const ValueDict& Value::asDictionary() const {
     return type_ == Type::Dictionary ? *u_.m : kEmptyDict;
 }
@@ -188,14 +241,22 @@ size_t Value::size() const {
 bool Value::operator==(const Value& o) const {
     if (type_ != o.type_) return false;
     switch (type_) {
-        case Type::Null: return true;
-        case Type::Bool: return u_.b == o.u_.b;
-        case Type::Int: return u_.i == o.u_.i;
-        case Type::Float: return u_.f == o.u_.f;
-        case Type::Double: return u_.d == o.u_.d;
-        case Type::String: return *u_.s == *o.u_.s;
-        case Type::Array: return *u_.a == *o.u_.a;
-        case Type::Dictionary: return *u_.m == *o.u_.m;
+        case Type::Null:
+            return true;
+        case Type::Bool:
+            return u_.b == o.u_.b;
+        case Type::Int:
+            return u_.i == o.u_.i;
+        case Type::Float:
+            return u_.f == o.u_.f;
+        case Type::Double:
+            return u_.d == o.u_.d;
+        case Type::String:
+            return *u_.s == *o.u_.s;
+        case Type::Array:
+            return *u_.a == *o.u_.a;
+        case Type::Dictionary:
+            return *u_.m == *o.u_.m;
     }
     return false;
 }

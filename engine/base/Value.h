@@ -51,7 +51,9 @@ public:
     bool isInt() const { return type_ == Type::Int; }
     bool isFloat() const { return type_ == Type::Float; }
     bool isDouble() const { return type_ == Type::Double; }
-    bool isNumber() const { return type_ == Type::Int || type_ == Type::Float || type_ == Type::Double; }
+    bool isNumber() const {
+        return type_ == Type::Int || type_ == Type::Float || type_ == Type::Double;
+    }
     bool isString() const { return type_ == Type::String; }
     bool isArray() const { return type_ == Type::Array; }
     bool isDictionary() const { return type_ == Type::Dictionary; }

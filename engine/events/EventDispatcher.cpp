@@ -16,7 +16,8 @@ void collectOrder(const Node* n, std::unordered_map<const Node*, int>& order, in
     if (!n->isVisible()) return;
     const auto& kids = n->getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collectOrder(kids[i].get(), order, counter);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+        collectOrder(kids[i].get(), order, counter);
     if (n->listenerCount_ > 0) order[n] = counter;
     ++counter;
     for (; i < kids.size(); ++i) collectOrder(kids[i].get(), order, counter);

@@ -11,7 +11,9 @@ struct Size {
     constexpr Size(float w, float h) : width(w), height(h) {}
 
     constexpr Size operator*(float s) const { return {width * s, height * s}; }
-    constexpr bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+    constexpr bool operator==(const Size& o) const {
+        return width == o.width && height == o.height;
+    }
     constexpr bool operator!=(const Size& o) const { return !(*this == o); }
 };
 

@@ -16,7 +16,9 @@ NotificationCenter* NotificationCenter::getInstance() {
     return instance().get();
 }
 
-void NotificationCenter::destroyInstance() { instance().reset(); }
+void NotificationCenter::destroyInstance() {
+    instance().reset();
+}
 
 void NotificationCenter::addObserver(const void* target, Handler handler, const std::string& name) {
     if (!handler) return;

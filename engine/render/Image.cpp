@@ -92,7 +92,8 @@ std::optional<Image> Image::decodePng(const uint8_t* data, size_t size) {
 
 std::optional<std::vector<uint8_t>> Image::encodePng() const {
     if (empty() || rgba.size() != static_cast<size_t>(width) * height * 4) return std::nullopt;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     if (!info) {

@@ -4,7 +4,9 @@ namespace engine {
 
 namespace {
 Color4B premultiply(Color4B c) {
-    auto mul = [&](uint8_t v) { return static_cast<uint8_t>((static_cast<unsigned>(v) * c.a + 127) / 255); };
+    auto mul = [&](uint8_t v) {
+        return static_cast<uint8_t>((static_cast<unsigned>(v) * c.a + 127) / 255);
+    };
     return {mul(c.r), mul(c.g), mul(c.b), c.a};
 }
 }  // namespace

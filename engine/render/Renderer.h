@@ -23,9 +23,9 @@ class Texture;
 enum class BlendMode { Normal, Additive };
 
 struct Vertex {
-    float x = 0, y = 0;       // design units
-    Color4B color;            // premultiplied
-    float u = 0, v = 0;       // 0..1, v = 0 is the texture's top row
+    float x = 0, y = 0;  // design units
+    Color4B color;       // premultiplied
+    float u = 0, v = 0;  // 0..1, v = 0 is the texture's top row
 };
 
 // Corners in the order top-left, bottom-left, top-right, bottom-right.

@@ -25,7 +25,8 @@ void sample(const Texture& t, float u, float v, float out[4]) {
         return px + (static_cast<size_t>(y) * w + x) * 4;
     };
     if (!t.isLinearFilter()) {
-        const uint8_t* p = at(static_cast<int>(std::floor(u * w)), static_cast<int>(std::floor(v * h)));
+        const uint8_t* p =
+            at(static_cast<int>(std::floor(u * w)), static_cast<int>(std::floor(v * h)));
         for (int i = 0; i < 4; ++i) out[i] = p[i];
         return;
     }
@@ -138,7 +139,8 @@ void SoftwareRenderer::paint(const Texture* texture, const Quad& q, BlendMode bl
                 float g = 0.299f * src[0] + 0.587f * src[1] + 0.114f * src[2];
                 src[0] = src[1] = src[2] = g;
             } else if (look == kLookBloom) {
-                for (int i = 0; i < 3; ++i) src[i] = std::min(src[3], src[i] * 1.35f + 12.0f * src[3] / 255.0f);
+                for (int i = 0; i < 3; ++i)
+                    src[i] = std::min(src[3], src[i] * 1.35f + 12.0f * src[3] / 255.0f);
             }
             uint8_t* d = row + static_cast<size_t>(x) * 4;
             if (blend == BlendMode::Additive) {
@@ -159,7 +161,8 @@ void SoftwareRenderer::endFrame() {
         unsigned a = frame_.rgba[i + 3];
         if (a == 0 || a == 255) continue;
         for (int c = 0; c < 3; ++c) {
-            frame_.rgba[i + c] = static_cast<uint8_t>(std::min(255u, (frame_.rgba[i + c] * 255u + a / 2) / a));
+            frame_.rgba[i + c] =
+                static_cast<uint8_t>(std::min(255u, (frame_.rgba[i + c] * 255u + a / 2) / a));
         }
     }
     last_ = std::move(frame_);

@@ -24,7 +24,9 @@ public:
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    Size getContentSize() const {
+        return Size(static_cast<float>(width_), static_cast<float>(height_));
+    }
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
     // Labels redraw into their texture; every change bumps the version.
     void replacePixels(const Image& image);

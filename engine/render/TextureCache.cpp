@@ -19,7 +19,9 @@ TextureCache* TextureCache::getInstance() {
     return instance().get();
 }
 
-void TextureCache::destroyInstance() { instance().reset(); }
+void TextureCache::destroyInstance() {
+    instance().reset();
+}
 
 std::string TextureCache::keyFor(const std::string& file) const {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
@@ -81,6 +83,8 @@ void TextureCache::removeTextureForKey(const std::string& file) {
     if (textures_.erase(keyFor(file)) == 0) textures_.erase(file);
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace engine

@@ -21,7 +21,9 @@ Director* Director::getInstance() {
     return g_director;
 }
 
-Director* Director::current() { return g_director; }
+Director* Director::current() {
+    return g_director;
+}
 
 void Director::destroyInstance() {
     // The instance stays reachable while it tears down, so the nodes it releases can still
@@ -168,7 +170,9 @@ void Director::setNextScene() {
     running_->onEnterTransitionDidFinish();
 }
 
-void Director::finishTransition(RefPtr<Scene> incoming) { next_ = std::move(incoming); }
+void Director::finishTransition(RefPtr<Scene> incoming) {
+    next_ = std::move(incoming);
+}
 
 // --- loop
 
@@ -220,7 +224,8 @@ void Director::finishCaptures() {
     std::optional<Image> pixels = renderer_ ? renderer_->readFramePixels() : std::nullopt;
     for (auto& c : pending) {
         bool ok = pixels && pixels->savePng(c.path);
-        if (!ok) std::fprintf(stderr, "engine: could not write the screen capture %s\n", c.path.c_str());
+        if (!ok)
+            std::fprintf(stderr, "engine: could not write the screen capture %s\n", c.path.c_str());
         if (c.done) c.done(ok, c.path);
     }
 }

@@ -67,7 +67,8 @@ public:
     // The switch happens at the next frame, so it is safe from inside the old scene.
     void replaceScene(RefPtr<Scene> scene);
     // Fades the old scene to `color`, then the new one in, over `duration` seconds in all.
-    void replaceSceneWithFade(RefPtr<Scene> scene, float duration, Color3B color = Color3B::black());
+    void replaceSceneWithFade(RefPtr<Scene> scene, float duration,
+                              Color3B color = Color3B::black());
     Scene* getRunningScene() const { return running_.get(); }
     bool isInTransition() const;
 

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-RefPtr<Layer> Layer::create() { return makeRef<Layer>(); }
+RefPtr<Layer> Layer::create() {
+    return makeRef<Layer>();
+}
 
 Layer::Layer() {
     setIgnoreAnchorPointForPosition(true);

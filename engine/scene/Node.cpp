@@ -30,7 +30,9 @@ uint8_t scaleChannel(uint8_t value, uint8_t by) {
 }
 }  // namespace
 
-RefPtr<Node> Node::create() { return makeRef<Node>(); }
+RefPtr<Node> Node::create() {
+    return makeRef<Node>();
+}
 
 Node::Node() = default;
 
@@ -38,7 +40,8 @@ Node::~Node() {
     if (auto* am = actionManager()) am->removeAllActionsFromTarget(this);
     if (auto* s = scheduler()) s->unscheduleAllForTarget(this);
     if (listenerCount_ > 0) {
-        if (Director* d = Director::current()) d->getEventDispatcher()->removeEventListenersForTarget(this);
+        if (Director* d = Director::current())
+            d->getEventDispatcher()->removeEventListenersForTarget(this);
     }
     for (auto& c : children_) c->parent_ = nullptr;
 }
@@ -199,7 +202,9 @@ void Node::removeChild(Node* child, bool cleanup) {
     }
 }
 
-void Node::removeChildByTag(int tag, bool cleanup) { removeChild(getChildByTag(tag), cleanup); }
+void Node::removeChildByTag(int tag, bool cleanup) {
+    removeChild(getChildByTag(tag), cleanup);
+}
 
 void Node::removeChildByName(const std::string& name, bool cleanup) {
     removeChild(getChildByName(name), cleanup);
@@ -471,6 +476,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
 
 void Node::draw(Renderer&, const AffineTransform&) {}
 
-void Node::setShaderProgram(RefPtr<ShaderProgram> program) { program_ = std::move(program); }
+void Node::setShaderProgram(RefPtr<ShaderProgram> program) {
+    program_ = std::move(program);
+}
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 
 namespace engine {
 
-RefPtr<TransitionFade> TransitionFade::create(float duration, RefPtr<Scene> incoming, Color3B color) {
+RefPtr<TransitionFade> TransitionFade::create(float duration, RefPtr<Scene> incoming,
+                                              Color3B color) {
     return makeRef<TransitionFade>(duration, std::move(incoming), color);
 }
 

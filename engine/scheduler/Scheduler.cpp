@@ -115,9 +115,8 @@ void Scheduler::scheduleUpdate(Callback cb, void* target, int priority, bool pau
     u->arrival = arrival_++;
     u->owner = targets_[target];
     entry.update = u;
-    auto pos = std::upper_bound(updates_.begin(), updates_.end(), u, [](auto& a, auto& b) {
-        return a->priority < b->priority;
-    });
+    auto pos = std::upper_bound(updates_.begin(), updates_.end(), u,
+                                [](auto& a, auto& b) { return a->priority < b->priority; });
     updates_.insert(pos, std::move(u));
 }
 
@@ -227,8 +226,9 @@ void Scheduler::update(float rawDt) {
 
 void Scheduler::sweep() {
     needsSweep_ = false;
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](auto& u) { return u->dead; }),
-                   updates_.end());
+    updates_.erase(
+        std::remove_if(updates_.begin(), updates_.end(), [](auto& u) { return u->dead; }),
+        updates_.end());
     for (auto& entry : order_) {
         auto& timers = entry->timers;
         timers.erase(std::remove_if(timers.begin(), timers.end(), [](auto& t) { return t->dead; }),

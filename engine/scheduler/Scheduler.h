@@ -33,8 +33,8 @@ public:
     // A timer under (target, key). With interval 0 it fires every frame. The first call comes
     // after `delay` when delay > 0, else after one interval. `ref` (may be null) is the target
     // as a Ref, retained while a call-back runs.
-    void schedule(Callback cb, void* target, const std::string& key, float interval, unsigned repeat,
-                  float delay, bool paused, Ref* ref = nullptr);
+    void schedule(Callback cb, void* target, const std::string& key, float interval,
+                  unsigned repeat, float delay, bool paused, Ref* ref = nullptr);
     void scheduleOnce(Callback cb, void* target, const std::string& key, float delay, bool paused,
                       Ref* ref = nullptr) {
         schedule(std::move(cb), target, key, 0.0f, 0, delay, paused, ref);
@@ -67,7 +67,7 @@ private:
     void sweep();
 
     std::unordered_map<void*, std::shared_ptr<TargetEntry>> targets_;
-    std::vector<std::shared_ptr<TargetEntry>> order_;  // targets in order of first schedule
+    std::vector<std::shared_ptr<TargetEntry>> order_;    // targets in order of first schedule
     std::vector<std::shared_ptr<UpdateEntry>> updates_;  // sorted by (priority, arrival)
     uint64_t arrival_ = 0;
     bool ticking_ = false;

@@ -27,7 +27,9 @@ RefPtr<Scale9Sprite> Scale9Sprite::createWithSpriteFrame(RefPtr<SpriteFrame> fra
     return s;
 }
 
-Scale9Sprite::Scale9Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Scale9Sprite::Scale9Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 void Scale9Sprite::setSpriteFrame(RefPtr<SpriteFrame> frame) {
     frame_ = std::move(frame);

@@ -7,7 +7,9 @@
 
 namespace engine {
 
-RefPtr<Sprite> Sprite::create() { return makeRef<Sprite>(); }
+RefPtr<Sprite> Sprite::create() {
+    return makeRef<Sprite>();
+}
 
 RefPtr<Sprite> Sprite::create(const std::string& file) {
     auto texture = TextureCache::getInstance()->addImage(file);
@@ -34,7 +36,9 @@ RefPtr<Sprite> Sprite::createWithTexture(RefPtr<Texture> texture) {
     return createWithSpriteFrame(SpriteFrame::create(std::move(texture)));
 }
 
-Sprite::Sprite() { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Sprite::Sprite() {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+}
 
 void Sprite::setSpriteFrame(RefPtr<SpriteFrame> frame) {
     frame_ = std::move(frame);
@@ -48,7 +52,9 @@ bool Sprite::setSpriteFrame(const std::string& frameName) {
     return true;
 }
 
-void Sprite::setTexture(RefPtr<Texture> texture) { setSpriteFrame(SpriteFrame::create(texture)); }
+void Sprite::setTexture(RefPtr<Texture> texture) {
+    setSpriteFrame(SpriteFrame::create(texture));
+}
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
     if (!frame_ || getDisplayedOpacity() == 0) return;

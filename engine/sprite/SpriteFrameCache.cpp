@@ -43,7 +43,9 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
     return instance().get();
 }
 
-void SpriteFrameCache::destroyInstance() { instance().reset(); }
+void SpriteFrameCache::destroyInstance() {
+    instance().reset();
+}
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     auto* fu = FileUtils::getInstance();
@@ -75,7 +77,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
         Rect r;
         if (!it->name.IsString() || !readRect(it->value, r)) continue;
         auto frame = SpriteFrame::create(texture, r);
-        if (!frame || frame->getRect().size.width <= 0 || frame->getRect().size.height <= 0) continue;
+        if (!frame || frame->getRect().size.width <= 0 || frame->getRect().size.height <= 0)
+            continue;
         std::string name(it->name.GetString(), it->name.GetStringLength());
         frames_[name] = frame;
         names.push_back(std::move(name));

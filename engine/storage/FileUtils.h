@@ -19,7 +19,7 @@
 namespace engine {
 
 class FileUtils {
-  public:
+public:
     static FileUtils* getInstance();
     // Drops the instance with its search paths, cache and writable-folder override.
     static void destroyInstance();
@@ -62,7 +62,7 @@ class FileUtils {
     // Replaces an existing `to`, as rename(2) does.
     bool renameFile(const std::string& from, const std::string& to);
 
-  private:
+private:
     FileUtils() = default;
 
     mutable std::mutex mutex_;

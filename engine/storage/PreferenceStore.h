@@ -18,7 +18,7 @@
 namespace engine {
 
 class PreferenceStore {
-  public:
+public:
     static PreferenceStore* getInstance();
     static void destroyInstance();
 
@@ -44,7 +44,7 @@ class PreferenceStore {
     // The store's file, once it has been loaded; "" before.
     const std::string& filePath() const { return path_; }
 
-  private:
+private:
     PreferenceStore() = default;
 
     void ensureLoaded();

@@ -21,7 +21,7 @@ class FontFace : public Ref {
         explicit Key() = default;
     };
 
-  public:
+public:
     // 8-bit coverage, row 0 at the top. `left` / `top` place the bitmap from the pen position on
     // the baseline (y up, so row 0 lies `top` pixels above the baseline).
     struct GlyphBitmap {
@@ -62,7 +62,7 @@ class FontFace : public Ref {
     // The reference stays valid until the next rasterize call.
     const GlyphBitmap& rasterize(char32_t cp, int strokePixels) const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

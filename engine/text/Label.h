@@ -27,7 +27,7 @@ class Label : public Node {
         explicit Key() = default;
     };
 
-  public:
+public:
     // `fontFile` is found through the search paths; `fontSize` is in design units. Null, with one
     // log line, when the font cannot be found or loaded or the size is unusable. A width in
     // `dimensions` wraps the text; a height fixes the box.
@@ -79,7 +79,7 @@ class Label : public Node {
 
     void draw(Renderer& renderer, const AffineTransform& toWorld) override;
 
-  private:
+private:
     void relayout();
     void renderIfNeeded();
     float glowSigma() const;

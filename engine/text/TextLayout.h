@@ -18,7 +18,7 @@ namespace engine {
 class FontFace;
 
 class TextLayout {
-  public:
+public:
     struct Options {
         float maxLineWidth = 0;  // 0: lines end only at "\n"
         Size dimensions;         // a side of 0 follows the text; a width also wraps
@@ -51,7 +51,7 @@ class TextLayout {
     Size getBoxSize() const { return boxSize_; }
     float getLineHeight() const { return lineHeight_; }
 
-  private:
+private:
     std::vector<Line> lines_;
     Size textSize_;
     Size boxSize_;

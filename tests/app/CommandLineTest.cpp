@@ -5,7 +5,8 @@
 TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     std::string error;
     auto ok = CommandLine::parse(
-        {"--headless", "--seed", "77", "--quit-after", "2.5", "--screenshot", "out/shot.png"}, error);
+        {"--headless", "--seed", "77", "--quit-after", "2.5", "--screenshot", "out/shot.png"},
+        error);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(ok->headless);
     EXPECT_EQ(ok->seed, 77u);
@@ -24,12 +25,23 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     EXPECT_FALSE(none->headless);
     EXPECT_FALSE(none->seed);
 
-    for (auto bad : std::vector<std::vector<std::string>>{
-             {"--frobnicate"}, {"--seed"}, {"--seed", "-1"}, {"--seed", "12x"},
-             {"--seed", "4294967296"}, {"--quit-after", "soon"}, {"--quit-after", "-3"},
-             {"--quit-after", "inf"}, {"headless"}, {"--screenshot"}, {"--screenshot", ""},
-             {"--mode", "chess"}, {"--moves", "T,X"}, {"--moves", "T,,L"}, {"--moves", "TL"},
-             {"--moves", "T,"}, {"--board"}}) {
+    for (auto bad : std::vector<std::vector<std::string>>{{"--frobnicate"},
+                                                          {"--seed"},
+                                                          {"--seed", "-1"},
+                                                          {"--seed", "12x"},
+                                                          {"--seed", "4294967296"},
+                                                          {"--quit-after", "soon"},
+                                                          {"--quit-after", "-3"},
+                                                          {"--quit-after", "inf"},
+                                                          {"headless"},
+                                                          {"--screenshot"},
+                                                          {"--screenshot", ""},
+                                                          {"--mode", "chess"},
+                                                          {"--moves", "T,X"},
+                                                          {"--moves", "T,,L"},
+                                                          {"--moves", "TL"},
+                                                          {"--moves", "T,"},
+                                                          {"--board"}}) {
         error.clear();
         EXPECT_FALSE(CommandLine::parse(bad, error)) << bad[0];
         EXPECT_FALSE(error.empty());

@@ -134,9 +134,9 @@ TEST(BoardRules, ShapeRollMakesMostlyPairs) {
         int roll, topType;
         bool pair;
     };
-    for (const Case& c : {Case{93, 2, true}, Case{94, 2, false}, Case{93, 3, true},
-                          Case{94, 3, false}, Case{98, 12, true}, Case{99, 12, false},
-                          Case{0, 2, true}, Case{200, 12, false}}) {
+    for (const Case& c :
+         {Case{93, 2, true}, Case{94, 2, false}, Case{93, 3, true}, Case{94, 3, false},
+          Case{98, 12, true}, Case{99, 12, false}, Case{0, 2, true}, Case{200, 12, false}}) {
         EXPECT_EQ(BoardRules::rollIsPair(c.roll, c.topType), c.pair) << c.roll << " " << c.topType;
     }
 }

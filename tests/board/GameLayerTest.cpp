@@ -150,7 +150,7 @@ TEST_F(GameLayerTest, AChainOfThreeScoresOnceTwiceAndThreeTimes) {
     ASSERT_TRUE(settle());
     EXPECT_EQ(layer->getScore(), 15 * 1 + 30 * 2 + 45 * 3);
     EXPECT_EQ(kindAt(0, 0), 4);
-    EXPECT_EQ(layer->topType, 4);  // the ladder climbed with each new kind
+    EXPECT_EQ(layer->topType, 4);       // the ladder climbed with each new kind
     EXPECT_EQ(layer->chainCount(), 0);  // reset at the chain's end
 }
 
@@ -174,7 +174,8 @@ TEST_F(GameLayerTest, AChainShowsItsComboLabelsThenItsRating) {
     EXPECT_FALSE(shown.count("COMBO 1"));
     // The best score was 0, so the badge came, once.
     int badges = 0;
-    for (auto& child : layer->getChildren()) badges += child->getTag() == GameLayer::kNewHighScoreTag;
+    for (auto& child : layer->getChildren())
+        badges += child->getTag() == GameLayer::kNewHighScoreTag;
     EXPECT_EQ(badges, 1);
 }
 
@@ -198,7 +199,7 @@ TEST_F(GameLayerTest, ALockedStoneInAGroupMakesTheSameKind) {
     swipeDown();
     ASSERT_TRUE(settle());
     ASSERT_NE(layer->stoneAt(0, 0), nullptr);
-    EXPECT_EQ(kindAt(0, 0), 2);  // not 3
+    EXPECT_EQ(kindAt(0, 0), 2);                           // not 3
     EXPECT_EQ(layer->stoneAt(0, 0)->getLevelStone(), 0);  // the locked one left with its group
     EXPECT_EQ(kindAt(0, 1), 5);
     EXPECT_EQ(layer->stoneCount(), 2);

@@ -19,8 +19,8 @@ protected:
         HeadlessAppTest::SetUp();
         FileUtils::getInstance()->addSearchPath(tempDir(), true);
         for (const char* name : {"mark_0.png", "mark_1.png", "mark_2.png"}) {
-            SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(Image(8, 8))),
-                                                            name);
+            SpriteFrameCache::getInstance()->addSpriteFrame(
+                SpriteFrame::create(Texture::create(Image(8, 8))), name);
         }
         write("combine.json", R"({"plist": "marks.plist", "startFrame": "mark_0.png", "animate": [
             {"name": "idle1", "delay": 0.1, "frames": ["mark_1.png", "mark_2.png"]},
@@ -61,7 +61,8 @@ TEST_F(ObjectManagerTest, GameObjectsPlayByNameAndSurviveBadFiles) {
     auto g = GameObject::create("combine");
     ASSERT_TRUE(g);
     scene().addChild(g);
-    EXPECT_EQ(g->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_0.png"));
+    EXPECT_EQ(g->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_0.png"));
     EXPECT_TRUE(g->isHaveAnimationName("idle1"));
     EXPECT_FALSE(g->isHaveAnimationName("idle9"));
 
@@ -69,12 +70,15 @@ TEST_F(ObjectManagerTest, GameObjectsPlayByNameAndSurviveBadFiles) {
     EXPECT_EQ(g->getNumberOfRunningActions(), 0u);
     g->playAnimationForever("idle1");
     advance(0.15);
-    EXPECT_EQ(g->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_2.png"));
+    EXPECT_EQ(g->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_2.png"));
     advance(0.1);  // round again
-    EXPECT_EQ(g->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_1.png"));
+    EXPECT_EQ(g->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_1.png"));
     g->reset();
     EXPECT_EQ(g->getNumberOfRunningActions(), 0u);
-    EXPECT_EQ(g->getSpriteFrame(), SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_0.png"));
+    EXPECT_EQ(g->getSpriteFrame(),
+              SpriteFrameCache::getInstance()->getSpriteFrameByName("mark_0.png"));
 
     auto broken = GameObject::create("broken");
     ASSERT_TRUE(broken);  // a sprite without animations

@@ -17,7 +17,8 @@ namespace {
 void registerFrame(const std::string& name, int w, int h) {
     Image img(w, h);
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(img)), name);
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(img)),
+                                                    name);
 }
 
 std::string numbered(const char* pattern, int n) {
@@ -45,8 +46,9 @@ void PlayScreenFixture::SetUp() {
 
     // The sounds exist (as empty files) so their plays reach the recording device.
     FileUtils::getInstance()->addSearchPath(tempDir(), true);
-    for (const char* s : {"sfx_move_rotate", "sfx_stones_drop", "sfx_combine", "sfx_dissappear",
-                          "sfx_small_destruct", "sfx_transmute_effect", "sfx_start_sound", "sfx_clean"}) {
+    for (const char* s :
+         {"sfx_move_rotate", "sfx_stones_drop", "sfx_combine", "sfx_dissappear",
+          "sfx_small_destruct", "sfx_transmute_effect", "sfx_start_sound", "sfx_clean"}) {
         std::ofstream(tempDir() + "/" + s + ".wav") << "RIFF";
     }
     // The game's font names, served by a system font (the content build is not needed here).
@@ -120,7 +122,9 @@ void PlayScreenFixture::swipeLeft() {
     drag(Vec2(600, 700), Vec2(525, 700), 0.1, 2);
     advance(0.1);
 }
-void PlayScreenFixture::swipeDown() { drag(Vec2(540, 900), Vec2(540, 700), 0.1, 2); }
+void PlayScreenFixture::swipeDown() {
+    drag(Vec2(540, 900), Vec2(540, 700), 0.1, 2);
+}
 
 bool PlayScreenFixture::settle(double seconds) {
     const int frames = static_cast<int>(seconds * 60);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/particles/ParticleConfig.h"
-#include "engine/render/TextureCache.h"
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
@@ -491,7 +491,8 @@ TEST(ShippedContentTest, GuideCharacterLoadsAndTalks) {
     for (size_t i = 0; i < start.size(); ++i) {
         const auto a = start[i], b = middle[i];
         if (std::abs(a.a - b.a) + std::abs(a.d - b.d) + std::abs(a.tx - b.tx) +
-                std::abs(a.ty - b.ty) > 1e-3f)
+                std::abs(a.ty - b.ty) >
+            1e-3f)
             ++moved;
     }
     EXPECT_GT(moved, 1) << "talking should move more than one bone";

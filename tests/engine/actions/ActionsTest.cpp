@@ -39,7 +39,7 @@ TEST_F(ActionsTest, ShortMoveEndsExactlyAtItsTargetOnTheFrameThatCoversItsDurati
     EXPECT_NE(n->getPosition(), target);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
 
-    advanceFrames(1);  // 0.0667 s covers 0.06 s
+    advanceFrames(1);                     // 0.0667 s covers 0.06 s
     EXPECT_EQ(n->getPosition(), target);  // exactly, not nearly
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }

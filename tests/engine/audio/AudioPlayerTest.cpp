@@ -101,7 +101,7 @@ Call volume(std::string op, float v) {
 
 // Sets an environment variable (or clears it, for nullopt) for the life of the guard.
 class EnvGuard {
-  public:
+public:
     EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -118,13 +118,13 @@ class EnvGuard {
         }
     }
 
-  private:
+private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class AudioPlayerTest : public testsupport::HeadlessAppTest {
-  protected:
+protected:
     void SetUp() override {
         HeadlessAppTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths({tempDir()});
@@ -145,7 +145,7 @@ class AudioPlayerTest : public testsupport::HeadlessAppTest {
     // A sound file for the silent device, which never looks inside.
     void ship(const std::string& name) { writeFile(path(name), "sound"); }
 
-  private:
+private:
     NullAudioDevice* device_ = nullptr;
 };
 

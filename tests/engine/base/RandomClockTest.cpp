@@ -39,7 +39,8 @@ TEST(Random, ASeedRepeatsTheSameDrawsAndRangesIncludeBothEnds) {
 }
 
 TEST(Clock, AnInstalledClockIsWhatTheGameSees) {
-    auto fixed = std::make_shared<FixedClock>(1767225600 + 3600 * 5 + 59, 2 * 3600);  // 05:00:59 UTC
+    auto fixed =
+        std::make_shared<FixedClock>(1767225600 + 3600 * 5 + 59, 2 * 3600);  // 05:00:59 UTC
     Clock::install(fixed);
     EXPECT_EQ(Clock::now(), 1767225600 + 3600 * 5 + 59);
     EXPECT_EQ(Clock::localHour(), 7);  // UTC + 2

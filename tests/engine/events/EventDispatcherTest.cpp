@@ -35,7 +35,7 @@ protected:
         };
         parent->addChild(p.node, z, name);
         director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(p.listener,
-                                                                               p.node.get());
+                                                                                p.node.get());
         return p;
     }
 
@@ -50,15 +50,15 @@ TEST_F(EventDispatcherTest, FrontMostHearsFirstAndSwallowingStopsTheRest) {
     addPad(&scene(), "front", 1, false, false);  // same z, later: in front of "middle"
 
     drag(Vec2(100, 100), Vec2(200, 100), 0.05, 2);
-    EXPECT_EQ(log, (Log{"front:began", "middle:began", "middle:moved", "middle:moved",
-                        "middle:ended"}));
+    EXPECT_EQ(log,
+              (Log{"front:began", "middle:began", "middle:moved", "middle:moved", "middle:ended"}));
 
     // Without swallowing, every listener behind the claimer is asked too and may claim.
     log.clear();
     middle.listener->setSwallowTouches(false);
     tap(Vec2(10, 10));
-    EXPECT_EQ(log, (Log{"front:began", "middle:began", "back:began", "middle:ended",
-                        "back:ended"}));
+    EXPECT_EQ(log,
+              (Log{"front:began", "middle:began", "back:began", "middle:ended", "back:ended"}));
 }
 
 TEST_F(EventDispatcherTest, ChildrenAreInFrontOfTheirParentAndNegativeZBehindIt) {
@@ -86,8 +86,8 @@ TEST_F(EventDispatcherTest, HiddenPausedAndOffStageListenersHearNothing) {
     paused.node->resume();
     hiddenParent.node->setVisible(true);
     tap(Vec2(5, 5));
-    EXPECT_EQ(log, (Log{"child-of-hidden:began", "hidden-parent:began", "paused:began",
-                        "plain:began"}));
+    EXPECT_EQ(log,
+              (Log{"child-of-hidden:began", "hidden-parent:began", "paused:began", "plain:began"}));
 }
 
 TEST_F(EventDispatcherTest, AHandlerMayRemoveItsOwnNodeAndOtherListeners) {

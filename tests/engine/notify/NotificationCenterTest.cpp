@@ -19,10 +19,12 @@ protected:
 };
 
 TEST_F(NotificationCenterTest, PostsReachObserversInRegistrationOrderWithTheirValue) {
-    nc().addObserver(&screenB, [&](const Value& v) { log.push_back("B" + v.asString()); }, "gem");
-    nc().addObserver(&screenA, [&](const Value& v) { log.push_back("A" + v.asString()); }, "gem");
-    nc().addObserver(&screenA, [&](const Value& v) { log.push_back(v.isNull() ? "null" : "?"); },
-                     "login");
+    nc().addObserver(
+        &screenB, [&](const Value& v) { log.push_back("B" + v.asString()); }, "gem");
+    nc().addObserver(
+        &screenA, [&](const Value& v) { log.push_back("A" + v.asString()); }, "gem");
+    nc().addObserver(
+        &screenA, [&](const Value& v) { log.push_back(v.isNull() ? "null" : "?"); }, "login");
     nc().postNotification("gem", Value(5));
     nc().postNotification("login");
     nc().postNotification("nobody-listens", Value("x"));
@@ -30,16 +32,19 @@ TEST_F(NotificationCenterTest, PostsReachObserversInRegistrationOrderWithTheirVa
 }
 
 TEST_F(NotificationCenterTest, HandlersMayRemoveAndAddObserversDuringAPost) {
-    nc().addObserver(&screenA,
-                     [&](const Value&) {
-                         log.push_back("A");
-                         nc().removeAllObservers(&screenB);  // later in this post: skipped
-                         nc().removeAllObservers(&screenA);  // itself
-                         nc().addObserver(&screenC, [&](const Value&) { log.push_back("C"); },
-                                          "n");  // hears only later posts
-                     },
-                     "n");
-    nc().addObserver(&screenB, [&](const Value&) { log.push_back("B"); }, "n");
+    nc().addObserver(
+        &screenA,
+        [&](const Value&) {
+            log.push_back("A");
+            nc().removeAllObservers(&screenB);  // later in this post: skipped
+            nc().removeAllObservers(&screenA);  // itself
+            nc().addObserver(
+                &screenC, [&](const Value&) { log.push_back("C"); },
+                "n");  // hears only later posts
+        },
+        "n");
+    nc().addObserver(
+        &screenB, [&](const Value&) { log.push_back("B"); }, "n");
     nc().postNotification("n");
     EXPECT_EQ(log, (std::vector<std::string>{"A"}));
     nc().postNotification("n");
@@ -48,9 +53,12 @@ TEST_F(NotificationCenterTest, HandlersMayRemoveAndAddObserversDuringAPost) {
 }
 
 TEST_F(NotificationCenterTest, RemovedObserversNeverRunAgain) {
-    nc().addObserver(&screenA, [&](const Value&) { log.push_back("A1"); }, "x");
-    nc().addObserver(&screenA, [&](const Value&) { log.push_back("A2"); }, "y");
-    nc().addObserver(&screenB, [&](const Value&) { log.push_back("B"); }, "x");
+    nc().addObserver(
+        &screenA, [&](const Value&) { log.push_back("A1"); }, "x");
+    nc().addObserver(
+        &screenA, [&](const Value&) { log.push_back("A2"); }, "y");
+    nc().addObserver(
+        &screenB, [&](const Value&) { log.push_back("B"); }, "x");
     EXPECT_EQ(nc().removeAllObservers(&screenA), 2u);
     nc().removeObserver(&screenB, "x");
     nc().postNotification("x");

@@ -25,8 +25,8 @@ TEST_F(CaptureTest, HeadlessCaptureWritesARealPictureOfTheScene) {
     scene().addChild(red);
 
     Image checker(2, 2);
-    const uint8_t colours[4][4] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 255},
-                                   {255, 255, 255, 255}};
+    const uint8_t colours[4][4] = {
+        {255, 255, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}};
     for (int i = 0; i < 4; ++i) std::copy(colours[i], colours[i] + 4, &checker.rgba[i * 4]);
     auto tex = Texture::create(checker);
     tex->setLinearFilter(false);
@@ -82,10 +82,11 @@ TEST_F(CaptureTest, HeadlessCaptureWritesARealPictureOfTheScene) {
 
 TEST_F(CaptureTest, ACaptureThatCannotBeWrittenReportsFailure) {
     bool called = false, success = true;
-    director().captureScreen(tempDir() + "/no/such/folder/shot.png", [&](bool ok, const std::string&) {
-        called = true;
-        success = ok;
-    });
+    director().captureScreen(tempDir() + "/no/such/folder/shot.png",
+                             [&](bool ok, const std::string&) {
+                                 called = true;
+                                 success = ok;
+                             });
     advanceFrames(1);
     EXPECT_TRUE(called);
     EXPECT_FALSE(success);

@@ -26,8 +26,9 @@ TEST_F(DirectorTest, DesignResolutionKeepsTheFullHeightAndLetsTheWidthFollow) {
         Size frame;
         Size visible;
     };
-    for (const Case& c : {Case{{540, 960}, {1080, 1920}}, Case{{540, 1200}, {864, 1920}},
-                          Case{{1920, 1080}, {3413.333f, 1920}}, Case{{1080, 1920}, {1080, 1920}}}) {
+    for (const Case& c :
+         {Case{{540, 960}, {1080, 1920}}, Case{{540, 1200}, {864, 1920}},
+          Case{{1920, 1080}, {3413.333f, 1920}}, Case{{1080, 1920}, {1080, 1920}}}) {
         director().setFrameSize(c.frame);
         EXPECT_NEAR(director().getVisibleSize().width, c.visible.width, 0.01f);
         EXPECT_EQ(director().getVisibleSize().height, c.visible.height);

@@ -26,8 +26,8 @@ TEST_F(SchedulerTest, IntervalRepeatDelayAndOneShotFireWhenDue) {
     std::vector<std::string> log;
     auto record = [&](const char* what) { return [&log, what](float) { log.push_back(what); }; };
     n->schedule(record("every-0.5"), 0.5f, "interval");
-    n->schedule(record("thrice"), 0.1f, 2, 0.0f, "repeat");      // 3 calls at 0.1, 0.2, 0.3
-    n->schedule(record("delayed"), 1.0f, 1, 0.25f, "delayed");   // at 0.25 and 1.25
+    n->schedule(record("thrice"), 0.1f, 2, 0.0f, "repeat");     // 3 calls at 0.1, 0.2, 0.3
+    n->schedule(record("delayed"), 1.0f, 1, 0.25f, "delayed");  // at 0.25 and 1.25
     n->scheduleOnce(record("once"), 0.6f, "once");
 
     auto count = [&](const char* what) { return std::count(log.begin(), log.end(), what); };
@@ -71,9 +71,9 @@ TEST_F(SchedulerTest, CallBacksMayChangeSchedulesAndRemoveTheirOwnNode) {
     a->schedule(
         [&](float) {
             ++aCalls;
-            b->unschedule("b");                       // a later timer of this frame
+            b->unschedule("b");                             // a later timer of this frame
             a->schedule([&](float) { ++added; }, "added");  // starts on the next frame
-            a->unschedule("a");                       // itself
+            a->unschedule("a");                             // itself
         },
         "a");
     b->schedule([&](float) { ++bCalls; }, "b");

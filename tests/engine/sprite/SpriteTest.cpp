@@ -137,8 +137,8 @@ TEST_F(SpriteTest, NineSliceKeepsItsCornersAtAnySize) {
         float corner;  // expected drawn corner size
     };
     for (const Case& c : {Case{{300, 100}, 10}, Case{{30, 30}, 10}, Case{{12, 12}, 6}}) {
-        auto panel = Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(texture),
-                                                         Rect(10, 10, 10, 10));
+        auto panel =
+            Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(texture), Rect(10, 10, 10, 10));
         panel->setAnchorPoint(Vec2());
         panel->setPreferredSize(c.preferred);
         scene().addChild(panel);

@@ -42,7 +42,7 @@ mode_t modeOf(const std::string& path) {
 
 // Sets an environment variable (or clears it, for nullopt) for the life of the guard.
 class EnvGuard {
-  public:
+public:
     EnvGuard(const char* name, std::optional<std::string> value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value) {
@@ -59,22 +59,22 @@ class EnvGuard {
         }
     }
 
-  private:
+private:
     const char* name_;
     std::optional<std::string> old_;
 };
 
 class UmaskGuard {
-  public:
+public:
     explicit UmaskGuard(mode_t mask) : old_(::umask(mask)) {}
     ~UmaskGuard() { ::umask(old_); }
 
-  private:
+private:
     mode_t old_;
 };
 
 class FileUtilsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/tw-files-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

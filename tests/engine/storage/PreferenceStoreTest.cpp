@@ -83,7 +83,7 @@ void liftFileSizeLimit() {
 }
 
 class PreferenceStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/tw-prefs-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);

@@ -77,7 +77,7 @@ std::vector<std::string> lineTexts(const TextLayout& layout) {
 
 // Remembers what draw() submits.
 class RecordingRenderer : public NullRenderer {
-  public:
+public:
     void drawQuads(const Texture* t, const Quad* q, size_t n, BlendMode b,
                    const ShaderProgram* p) override {
         NullRenderer::drawQuads(t, q, n, b, p);
