@@ -7,6 +7,7 @@
 #include "data/SealedNumber.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Random.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
@@ -28,6 +29,10 @@ RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model,
 }
 
 GameLayer::GameLayer() = default;
+
+int GameLayer::randomNumber() {
+    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
+}
 
 GameLayer::~GameLayer() {
     // The playfield and its stones go with the children; the matrix only pointed at them.

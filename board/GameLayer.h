@@ -99,6 +99,8 @@ public:
     void shakeScreen();
     void shakeObject(engine::Node* node, float duration, int key);
     static float noise(int x, int y) { return board::BoardRules::noise(x, y); }
+    // A non-negative draw of the game's one generator ("a random number" of the rules).
+    static int randomNumber();
     int chainCount() const { return chainValue - chainBase; }
 
     // --- the round

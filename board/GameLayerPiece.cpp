@@ -12,9 +12,6 @@ using namespace engine;
 namespace {
 constexpr float kPieceMove = 0.06f;
 
-int randomNumber() {
-    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
-}
 }  // namespace
 
 void GameLayer::createNextControlStone() {
@@ -37,7 +34,7 @@ void GameLayer::createNextControlStone() {
     for (auto& s : nextStones) s->removeFromParent();
     nextStones.clear();
 
-    int roll = wasTriple ? 200 : wasPair ? 0 : randomNumber() % 100;
+    int roll = wasTriple ? 200 : wasPair ? 0 : GameLayer::randomNumber() % 100;
     if (isTutorialActive && gameMode == kGameModeSingle) roll = 0;
     const bool pair = board::BoardRules::rollIsPair(roll, topType);
     const int count = pair ? 2 : 4;
@@ -47,15 +44,15 @@ void GameLayer::createNextControlStone() {
         if (forced) {
             kinds.push_back(forcedType);
         } else if (i == 0) {
-            kinds.push_back(randomNumber() % topType + 1);
+            kinds.push_back(GameLayer::randomNumber() % topType + 1);
         } else if (gameMode == kGameModeTimeAttack || gameMode == kGameModePuzzle) {
             // These modes keep the piece's kinds close together.
             const int m = gameMode == kGameModeTimeAttack ? 2 : 3;
-            const int d = randomNumber() % m + 1;
-            kinds.push_back(randomNumber() % 2 == 1 ? std::max(kinds[0] - d, 1)
-                                                    : std::min(kinds[0] + d, topType));
+            const int d = GameLayer::randomNumber() % m + 1;
+            kinds.push_back(GameLayer::randomNumber() % 2 == 1 ? std::max(kinds[0] - d, 1)
+                                                               : std::min(kinds[0] + d, topType));
         } else {
-            kinds.push_back(randomNumber() % topType + 1);
+            kinds.push_back(GameLayer::randomNumber() % topType + 1);
         }
     }
     if (pair && isTutorialActive && gameMode == kGameModeSingle) {

@@ -20,10 +20,6 @@ namespace {
 const char* kCountUpKey = "kKeyScoreCountUp";
 constexpr int kScorePulseTag = 9101;
 
-int randomNumber() {
-    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
-}
-
 RefPtr<ShaderProgram> look(const std::string& fragment, ShaderProgram::SoftwareLook software) {
     static std::map<std::string, RefPtr<ShaderProgram>> cache;
     auto it = cache.find(fragment);
@@ -181,8 +177,8 @@ void GameLayer::createEffect(Stone* from, Stone* to) {
         boardNode->addChild(spark, 2);
         if (to) {
             Vec2 e = start - to->getPosition();
-            if (e.x == 0 && randomNumber() % 2 == 0) e.x = -3 * w;
-            if (e.y == 0 && randomNumber() % 2 == 0) e.y = -3 * h;
+            if (e.x == 0 && GameLayer::randomNumber() % 2 == 0) e.x = -3 * w;
+            if (e.y == 0 && GameLayer::randomNumber() % 2 == 0) e.y = -3 * h;
             Vec2 dir = e;
             float grow = 0.2f, growTime = 0.01f;
             if (i == 1) {
@@ -204,8 +200,9 @@ void GameLayer::createEffect(Stone* from, Stone* to) {
         } else {
             float grow = i == 1 ? 0.7f : i == 3 ? 0.4f : 0.2f;
             float growTime = i == 1 ? 0.1f : 0.01f;
-            const float angle = static_cast<float>(randomNumber() % 360) * 3.14159265f / 180.0f;
-            const float r = static_cast<float>(150 + randomNumber() % 150);
+            const float angle =
+                static_cast<float>(GameLayer::randomNumber() % 360) * 3.14159265f / 180.0f;
+            const float r = static_cast<float>(150 + GameLayer::randomNumber() % 150);
             const Vec2 u(std::cos(angle), std::sin(angle));
             spark->runAction(Sequence::create({
                 ScaleBy::create(growTime, grow),
@@ -221,7 +218,8 @@ void GameLayer::createEffect(Stone* from, Stone* to) {
 namespace {
 // The jitter of a shake at progress p (0..1): full strength for the first half, then fading.
 Vec2 shakeOffset(float p, float amplitude, float speed) {
-    const int n = static_cast<int>(static_cast<float>(randomNumber() % 2000 - 1000) + speed * p);
+    const int n =
+        static_cast<int>(static_cast<float>(GameLayer::randomNumber() % 2000 - 1000) + speed * p);
     const float d = p < 0.5f ? 0.0f : std::min(2 * p - 1, 1.0f);
     const float a = amplitude * (1 - d);
     return Vec2((2 * GameLayer::noise(n, 0) - 1) * a, (2 * GameLayer::noise(0, n) - 1) * a);

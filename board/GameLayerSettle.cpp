@@ -17,10 +17,6 @@ using namespace engine;
 namespace {
 const char* kSettleKey = "kKeySettleStep";
 
-int randomNumber() {
-    return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
-}
-
 bool effectsAllowedIn(kGameMode m) {
     return m == kGameModeSingle || m == kGameModeTimeAttack || m == kGameModeCampaign ||
            m == kGameModeOnline || m == kGameModeBattle;
@@ -332,7 +328,7 @@ void GameLayer::chainEnd() {
     if (full) {
         if (gameMode == kGameModeEndless) {
             playSound("sfx_clean.m4a");
-            const int k = randomNumber() % 5;
+            const int k = GameLayer::randomNumber() % 5;
             setScore(std::max(0, getScore() - 100 * (6 + k)));
             clearSomeStone(6 + k);
             showScore(getScore(), 0, getScore());
@@ -388,7 +384,7 @@ void GameLayer::randomStonesPuzzle() {
         }
     }
     for (const auto& cell : cells) {
-        size_t pick = static_cast<size_t>(randomNumber()) % pool.size();
+        size_t pick = static_cast<size_t>(GameLayer::randomNumber()) % pool.size();
         Stone* s = pool[pick];
         pool.erase(pool.begin() + static_cast<long>(pick));
         s->row = cell.row;
@@ -457,7 +453,7 @@ std::vector<Stone*> GameLayer::clearNumberStoneType(int n, int type) {
     }
     std::vector<Stone*> chosen;
     while (static_cast<int>(chosen.size()) < n && !candidates.empty()) {
-        size_t pick = static_cast<size_t>(randomNumber()) % candidates.size();
+        size_t pick = static_cast<size_t>(GameLayer::randomNumber()) % candidates.size();
         chosen.push_back(candidates[pick]);
         candidates.erase(candidates.begin() + static_cast<long>(pick));
     }
@@ -486,7 +482,7 @@ std::vector<Stone*> GameLayer::clearSomeStone(int n) {
     }
     std::vector<Stone*> gone;
     while (static_cast<int>(gone.size()) < n && !all.empty()) {
-        size_t pick = static_cast<size_t>(randomNumber()) % all.size();
+        size_t pick = static_cast<size_t>(GameLayer::randomNumber()) % all.size();
         Stone* s = all[pick];
         all.erase(all.begin() + static_cast<long>(pick));
         matrix[s->row][s->column] = nullptr;
