@@ -211,4 +211,10 @@ Canvas::TextStyle toned(double size, const Tone& t) {
     return s;
 }
 
+void captionButton(Canvas& c, const std::string& text, const Tone& t, double size) {
+    plate(c, 2, 2, c.width() - 4, c.height() - 4, (c.height() - 4) * 0.36, t);
+    c.text(text, caption(size), c.width() / 2.0, c.height() * 0.44, c.width() - 40,
+           c.height() * 0.6);
+}
+
 }  // namespace content::looks

@@ -22,6 +22,7 @@ inline constexpr Tone kOrange = Tone::of(0xFFD27A, 0xF4891E, 0x9A430A);
 inline constexpr Tone kGreen = Tone::of(0xC4F07A, 0x63B52E, 0x2C6612);
 inline constexpr Tone kRed = Tone::of(0xFF9A84, 0xE2402F, 0x861710);
 inline constexpr Tone kBlue = Tone::of(0xA6E4FF, 0x3193DC, 0x16478C);
+inline constexpr Tone kSnow = Tone::of(0xFFFFFF, 0xFFF4DC, 0xC8A878);
 inline constexpr Tone kPurple = Tone::of(0xDDBBFF, 0x8F52DA, 0x47207F);
 inline constexpr Tone kTeal = Tone::of(0xA4F4E4, 0x27B59C, 0x0F5B52);
 inline constexpr Tone kPink = Tone::of(0xFFD0E4, 0xF1719F, 0x97284F);
@@ -51,6 +52,8 @@ void glow(Canvas& c, double cx, double cy, double r, const Rgba& color);
 
 // Words on buttons: cream with an ink outline.
 Canvas::TextStyle caption(double size);
+// A rounded plate filling the frame with a caption on it: the game's word buttons.
+void captionButton(Canvas& c, const std::string& text, const Tone& t, double size);
 // Big gold titles on ribbons and result screens.
 Canvas::TextStyle title(double size);
 // Numbers and short words on light backgrounds: ink brown.

@@ -19,13 +19,8 @@ namespace {
 using looks::kInk;
 using looks::kWhite;
 constexpr double kPi = std::numbers::pi;
-const Tone kSnow = Tone::of(0xFFFFFF, 0xFFF4DC, 0xC8A878);
-
-void captionButton(Canvas& c, const std::string& text, const Tone& t, double size) {
-    looks::plate(c, 2, 2, c.width() - 4, c.height() - 4, (c.height() - 4) * 0.36, t);
-    c.text(text, looks::caption(size), c.width() / 2.0, c.height() * 0.44, c.width() - 40,
-           c.height() * 0.6);
-}
+using looks::captionButton;
+using looks::kSnow;
 
 void roundButton(Canvas& c, const Tone& t,
                  const std::function<void(Canvas&, double, double, double)>& icon) {
