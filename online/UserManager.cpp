@@ -17,6 +17,8 @@
 #include "engine/base/Clock.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/storage/PreferenceStore.h"
+#include "online/NativeBridge.h"
+#include "online/NetworkChangeReceiver.h"
 
 using engine::Value;
 using engine::ValueArray;
@@ -35,10 +37,6 @@ engine::RefPtr<UserManager> instance;
 
 engine::PreferenceStore& prefs() {
     return *engine::PreferenceStore::getInstance();
-}
-
-void post(const char* name, const Value& value = Value::null()) {
-    engine::NotificationCenter::getInstance()->postNotification(name, value);
 }
 
 int32_t saturatingAdd(int32_t a, int32_t b) {
@@ -68,7 +66,10 @@ Value builtInNewUser() {
 }  // namespace
 
 UserManager* UserManager::getInstance() {
-    if (!instance) instance = engine::RefPtr<UserManager>(new UserManager());
+    if (!instance) {
+        instance = engine::RefPtr<UserManager>(new UserManager());
+        instance->init();
+    }
     return instance.get();
 }
 
@@ -78,11 +79,19 @@ void UserManager::clearManager() {
 
 UserManager::UserManager()
     : deviceKeyPart_(BuildSettings::kLocalSaveKeyFallback),
-      userData_(UserDataModel::createFromDictionary(builtInNewUser())) {
-    // The start-up asks of the bridge; its "getImei" answer comes back through
-    // onDeviceIdReply, which loads the record.
-    record("setNetworkReciever");
-    record("getImei");
+      userData_(UserDataModel::createFromDictionary(builtInNewUser())),
+      webServiceUrl_(std::string("https://") + BuildSettings::kWebServiceHost),
+      graphServiceUrl_(std::string("https://") + BuildSettings::kGraphServiceHost) {}
+
+void UserManager::init() {
+    NetworkChangeReceiver::start();
+    getSec4Key();
+}
+
+void UserManager::getSec4Key() {
+    NativeBridge::getInstance()->request(
+        "imei", "getImei", Value(ValueDict{}),
+        [this](const Value& reply) { onDeviceIdReply(reply); }, &bridgeOwner_);
 }
 
 // --- start-up and the local save
@@ -108,6 +117,7 @@ void UserManager::setDeviceKeyPart(const std::string& deviceId) {
 }
 
 void UserManager::onDeviceIdReply(const Value& reply) {
+    if (loaded_) return;
     setDeviceKeyPart(reply.isDictionary() ? reply["imei"].asString() : std::string());
     loadLocalUser();
 }
@@ -134,7 +144,7 @@ bool UserManager::loadLocalUser() {
         createNewLocalUser();
     }
     loaded_ = true;
-    post(NotificationNames::kInitManager);
+    notify(NotificationNames::kInitManager);
     return restored != nullptr;
 }
 
@@ -192,7 +202,7 @@ void UserManager::increaseLife(int32_t n) {
     if (n <= 0) return;
     const int32_t before = userData_->getLife();
     userData_->setLife(saturatingAdd(before, n));
-    if (userData_->getLife() != before) post(NotificationNames::kChangeUserLife);
+    if (userData_->getLife() != before) notify(NotificationNames::kChangeUserLife);
 }
 
 void UserManager::decreaseLife(int32_t n) {
@@ -203,35 +213,35 @@ void UserManager::decreaseLife(int32_t n) {
     if (before >= kFullLives && after < kFullLives) {
         userData_->setLifeTime(static_cast<int32_t>(engine::Clock::now()));
     }
-    post(NotificationNames::kChangeUserLife);
+    notify(NotificationNames::kChangeUserLife);
 }
 
 void UserManager::increaseGem(int32_t n) {
     if (n <= 0) return;
     const int32_t before = userData_->getGem();
     userData_->setGem(saturatingAdd(before, n));
-    if (userData_->getGem() != before) post(NotificationNames::kChangeUserGem);
+    if (userData_->getGem() != before) notify(NotificationNames::kChangeUserGem);
 }
 
 void UserManager::decreaseGem(int32_t n) {
     const int32_t before = userData_->getGem();
     if (n <= 0 || before <= 0) return;
     userData_->setGem(takeFrom(before, n));
-    post(NotificationNames::kChangeUserGem);
+    notify(NotificationNames::kChangeUserGem);
 }
 
 // --- items
 
 bool UserManager::userBuyItem(int32_t itemId, int32_t count) {
     if (!userData_->userDataBuyItem(itemId, count)) return false;
-    post(NotificationNames::kChangeUserItem, Value(itemId));
+    notify(NotificationNames::kChangeUserItem, Value(itemId));
     saveLocalData(true);
     return true;
 }
 
 bool UserManager::userUseItem(int32_t itemId, int32_t count) {
     if (!userData_->userDataUseItem(itemId, count)) return false;
-    post(NotificationNames::kChangeUserItem, Value(itemId));
+    notify(NotificationNames::kChangeUserItem, Value(itemId));
     saveLocalData(true);
     return true;
 }
@@ -351,21 +361,14 @@ int32_t UserManager::getAchievementFinishNumber() const {
 }
 
 void UserManager::postAchievementCount() {
-    post(NotificationNames::kChangeUserAchievement, Value(getAchievementFinishNumber()));
+    notify(NotificationNames::kChangeUserAchievement, Value(getAchievementFinishNumber()));
 }
 
-// --- web service and bridge
-
-void UserManager::record(std::string operation, ValueDict params) {
-    if (pendingRequests_.size() >= kMaxPendingRequests) {
-        pendingRequests_.erase(pendingRequests_.begin());
-    }
-    pendingRequests_.push_back({std::move(operation), Value(std::move(params))});
+void UserManager::notify(const char* name, const Value& object) {
+    engine::NotificationCenter::getInstance()->postNotification(name, object);
 }
 
-std::vector<UserManager::Request> UserManager::takePendingRequests() {
-    return std::exchange(pendingRequests_, {});
-}
+// --- names
 
 std::string UserManager::modeName(kGameMode mode) {
     switch (mode) {
@@ -378,118 +381,4 @@ std::string UserManager::modeName(kGameMode mode) {
         default:
             return "";
     }
-}
-
-void UserManager::createNewUser() {
-    record("createNewUser", {{"appid", Value(BuildSettings::kAppId)},
-                             {"username", Value(loginName_)},
-                             {"avatar", Value(loginAvatar_)},
-                             {"userid", Value(loginId_)},
-                             {"email", Value(loginEmail_)},
-                             {"token", Value(loginToken_)}});
-}
-
-void UserManager::getUserDataFromServer() {
-    if (!getIsLogin()) return;
-    record("getUserDataFromServer", {{"id", Value(userData_->getID())}});
-}
-
-void UserManager::pushUserDataToServer() {
-    if (!getIsLogin()) return;
-    record("pushUserDataToServer", userData_->createDictionary().asDictionary());
-}
-
-void UserManager::pushScoreToServer(int32_t points, const std::string& userId,
-                                    const std::string& appId, const std::string& type) {
-    if (userId.empty() || points == 0) return;
-    record("pushScoreToServer", {{"appid", Value(appId)},
-                                 {"userid", Value(userId)},
-                                 {"point", Value(std::to_string(points))},
-                                 {"type", Value(type)}});
-}
-
-void UserManager::synchScore() {
-    if (!getIsLogin()) return;
-    for (kGameMode mode : {kGameModeTimeAttack, kGameModeSingle, kGameModeEndless}) {
-        pushScoreToServer(getBestScoreForGame(mode, 0), userData_->getID(), BuildSettings::kAppId,
-                          modeName(mode));
-    }
-}
-
-void UserManager::getTopRanking(kGameMode mode) {
-    if (mode == kGameModeBattle) {
-        getBattleRanking();
-        return;
-    }
-    record("getTopRanking",
-           {{"appid", Value(BuildSettings::kAppId)}, {"type", Value(modeName(mode))}});
-}
-
-void UserManager::getTopRankingInCampaignMode(int32_t mapId, const Value& friendIds,
-                                              int32_t isFriend, int32_t forMap) {
-    // The service is always sent "is_friend" 1. "tag" is no request key: it tells the answer's
-    // handler which notification to post ("1": the campaign map's).
-    (void)isFriend;
-    record("getTopRankingInCampaignMode",
-           {{"id", Value(userData_->getID())},
-            {"is_friend", Value(1)},
-            {"map_id", Value(mapId)},
-            {"friend_list", friendIds.isArray() ? friendIds : Value(ValueArray{})},
-            {"tag", Value(forMap == 1 ? "1" : "0")}});
-}
-
-void UserManager::verifyFacebookToken() {
-    record("verifyFacebookToken", {{"access_token", Value(userData_->getToken())}});
-}
-
-void UserManager::loginFacebook() {
-    record("loginFacebook");
-}
-
-void UserManager::logoutFacebook() {
-    record("logoutFacebook");
-}
-
-void UserManager::getUserPushID() {
-    record("getUserPushID");
-}
-
-void UserManager::getListBattle() {
-    record("getListBattle", {{"userid", Value(userData_->getID())}});
-}
-
-void UserManager::getStartBattleInfo(const std::string& fightUserId) {
-    record("getStartBattleInfo",
-           {{"userid", Value(userData_->getID())}, {"fight_userid", Value(fightUserId)}});
-}
-
-void UserManager::getBattleKeepAlive(const std::string& fightUserId) {
-    record("getBattleKeepAlive",
-           {{"userid", Value(userData_->getID())}, {"fight_userid", Value(fightUserId)}});
-}
-
-void UserManager::getEndBattleInfo(const std::string& fightUserId, int32_t point) {
-    record("getEndBattleInfo", {{"userid", Value(userData_->getID())},
-                                {"fight_userid", Value(fightUserId)},
-                                {"point", Value(point)}});
-}
-
-void UserManager::getListReward() {
-    record("getListReward", {{"userid", Value(userData_->getID())}});
-}
-
-void UserManager::getBattleRanking() {
-    record("getBattleRanking", {{"userid", Value(userData_->getID())}});
-}
-
-void UserManager::getBattleHistory() {
-    record("getBattleHistory", {{"userid", Value(userData_->getID())}});
-}
-
-void UserManager::getBattleHonor() {
-    record("getBattleHonor", {{"userid", Value(userData_->getID())}});
-}
-
-void UserManager::pushNotificationOnBattle(const std::string& pushId, const std::string& content) {
-    record("pushNotificationOnBattle", {{"push_id", Value(pushId)}, {"content", Value(content)}});
 }

@@ -8,9 +8,11 @@
 // "kGameLocalDataBackup" (then "-1", "-2", ... for other damaged texts) before a fresh record
 // replaces it, so a damaged save is never destroyed.
 //
-// The web-service and bridge operations are declared here but only write down what they were
-// asked (pendingRequests()): they are sent by the online client once it exists, which will also
-// deliver the answers and their notifications. Main loop only.
+// The web-service operations send at once through the engine's HTTP client (RequestFrame
+// gives the wire form); the social ones go through the native bridge. Their answers come back
+// on the main loop and reach the screens as the notifications of NotificationNames; every
+// failure is silent apart from those notifications. The manager's own HTTP scope and bridge
+// token end with it, so answers for a manager that was cleared run nothing. Main loop only.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,26 +21,26 @@
 
 #include "data/FinishType.h"
 #include "data/GameTypes.h"
+#include "data/PvPUserModel.h"
 #include "data/UserDataModel.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
+#include "engine/net/HttpRequestScope.h"
+#include "online/BridgeOwner.h"
 
 class UserManager : public engine::Ref {
 public:
-    // One operation the online client is to carry out: its name as declared here, and the keys
-    // of its request (not yet encoded).
-    struct Request {
-        std::string operation;
-        engine::Value params;
-    };
-    // The request log keeps the newest this many.
-    static constexpr size_t kMaxPendingRequests = 256;
-
+    // Created on first use, which starts it (init).
     static UserManager* getInstance();
     // The next getInstance() starts a new manager, whose record is loaded again.
     static void clearManager();
 
     // --- start-up and the local save
+    // Registers the network-change receiver and asks the bridge for the device id, whose reply
+    // loads the record (onDeviceIdReply).
+    void init();
+    // Asks the bridge ("getImei") for the device id.
+    void getSec4Key();
     // The new-player record ("User.json" of the model store). A value that is not a dictionary
     // leaves the built-in record: five lives and nothing else.
     void setNewUserTemplate(const engine::Value& userTemplate);
@@ -50,7 +52,8 @@ public:
     void setDeviceKeyPart(const std::string& deviceId);
     const std::string& getDeviceKeyPart() const { return deviceKeyPart_; }
     // The bridge's answer to "getImei": a dictionary with "imei", else the fallback key part;
-    // then the start-up load.
+    // then the start-up load. Ignored once the record is loaded: the key never changes under
+    // a loaded record.
     void onDeviceIdReply(const engine::Value& reply);
     // Reads the local save, or starts from the template when there is none or it is damaged
     // (keeping the damaged text aside), then posts "k-notiffy-init-manager". Runs once per
@@ -122,38 +125,87 @@ public:
     // Achievements whose goal is reached and reward not yet taken.
     int32_t getAchievementFinishNumber() const;
 
-    // --- web service and bridge: written down for the online client, nothing else (see top)
+    // --- where the services live. Defaults: "https://" and the hosts of the build settings.
+    void setWebServiceUrl(std::string baseUrl) { webServiceUrl_ = std::move(baseUrl); }
+    const std::string& getWebServiceUrl() const { return webServiceUrl_; }
+    void setGraphServiceUrl(std::string baseUrl) { graphServiceUrl_ = std::move(baseUrl); }
+    const std::string& getGraphServiceUrl() const { return graphServiceUrl_; }
+
+    // --- request payloads: Base64(cipher(Base64(text))) under the payload key or the
+    // user-data key (RequestFrame).
+    static std::string getEncodeData(const std::string& text);
+    static std::string getEncodeUserData(const std::string& text);
+
+    // --- web service: accounts, progress, scores, rankings
+    // Registers the social session with the service; a good answer stores the session in the
+    // record, takes the service's scores, and fetches the server copy of the record. A failure
+    // posts "k-notiffy-login-to-game" with false.
     void createNewUser();
-    // Guests send nothing.
+    // The server copy wins when it is newer (or right after a login), the local one is uploaded
+    // when it is newer; an account without a copy gets the first-login gems. Guests send
+    // nothing.
     void getUserDataFromServer();
+    // The record's JSON; the answer is not read. Guests send nothing.
     void pushUserDataToServer();
-    // Nothing for an empty user id or 0 points.
+    // Nothing for an empty user id or 0 points; the answer is not read.
     void pushScoreToServer(int32_t points, const std::string& userId, const std::string& appId,
                            const std::string& type);
     // The time-attack, single and endless bests, logged in only.
     void synchScore();
-    // Battle mode asks for the battle ranking.
+    // Posts "k-notiffy-get-top-ranking" (null on failure). Battle mode asks for the battle
+    // ranking.
     void getTopRanking(kGameMode mode);
+    // Posts "k-notiffy-get-top-ranking-map-friend" when `forMap` is 1, else
+    // "k-notiffy-get-top-ranking-map"; nothing on failure. The service is always sent
+    // "is_friend" 1, whatever `isFriend` says.
     void getTopRankingInCampaignMode(int32_t mapId, const engine::Value& friendIds,
                                      int32_t isFriend, int32_t forMap);
+    // Asks the graph service about the record's token; posts "k-notiffy-verify-access-token"
+    // with "Token Error" (status 400), the service's error message, or null (taken as valid).
     void verifyFacebookToken();
+
+    // --- social login, friends, invitations (bridge)
+    // A dictionary reply fills the session and registers it (createNewUser); any other reply,
+    // or one without an account id, posts "k-notiffy-login-to-game" with false.
     void loginFacebook();
+    // A dictionary reply empties the session and the record's copy of it: a guest again.
     void logoutFacebook();
+    // The start-up outcome of a rejected token: log out, start a fresh record with the tutorial
+    // and mode introductions marked seen, mark the session expired, save.
+    void expireSession();
+    // Guests and a manager that already has the list send nothing. Posts
+    // "k-notiffy-get-friend-list" with the ids (null for a failed reply).
+    void getFacebookFriend();
+    // Null until the first friend-list reply, then the array of ids.
+    const engine::Value& getFriendIds() const { return friendIds_; }
+    // One page of friends who can be invited; posts "k-notiffy-get-friend-list-invitable" with
+    // {"data": [{"name","token","url"}...], "after": cursor}, or null for a failed reply.
+    void getInvitalbeFacebookFriend(const std::string& next);
+    // Posts "k-notiffy-invite-friend": true only for a "success" of exactly "true".
+    void inviteFriendPlayLevel(const std::vector<std::string>& tokens);
+    // The reply's "push_id" goes into the record, saved with the version bump.
     void getUserPushID();
+    // Hands the ad account id to the platform ("SetAdsID").
+    void setAdsID(const std::string& id);
+
+    // --- battle service: each posts its notification; null (end of battle: "status" false)
+    // on failure.
     void getListBattle();
     void getStartBattleInfo(const std::string& fightUserId);
+    // The answer is read and dropped.
     void getBattleKeepAlive(const std::string& fightUserId);
     void getEndBattleInfo(const std::string& fightUserId, int32_t point);
     void getListReward();
     void getBattleRanking();
     void getBattleHistory();
     void getBattleHonor();
+    // Bridge "PushNotificationToUser"; no reply.
     void pushNotificationOnBattle(const std::string& pushId, const std::string& content);
-
-    // Oldest first.
-    const std::vector<Request>& pendingRequests() const { return pendingRequests_; }
-    // Hands the log over and empties it.
-    std::vector<Request> takePendingRequests();
+    // The opponent picked in the lobby; kept (and alive) until the next pick.
+    PvPUserModel* getBattleOpponent() const { return battleOpponent_.get(); }
+    void setBattleOpponent(engine::RefPtr<PvPUserModel> opponent) {
+        battleOpponent_ = std::move(opponent);
+    }
 
     // "Single", "TimeAttack", "Endless"; "" for the other modes.
     static std::string modeName(kGameMode mode);
@@ -170,8 +222,29 @@ private:
 
     std::string localSaveKey() const;
     void keepDamagedSave(const std::string& text);
-    void record(std::string operation, engine::ValueDict params = {});
     void postAchievementCount();
+    static void notify(const char* name, const engine::Value& object = engine::Value::null());
+
+    using AnswerHandler = void (UserManager::*)(const engine::HttpResponse&);
+    // POSTs `params` (as JSON) to `path` of the web service under `key`; `handler` may be
+    // null when the answer is not read.
+    void send(const std::string& path, const engine::ValueDict& params, const char* key,
+              AnswerHandler handler, std::string tag = {});
+    void sendText(const std::string& path, const std::string& json, const char* key,
+                  AnswerHandler handler, std::string tag = {});
+    void onCreateNewUser(const engine::HttpResponse& response);
+    void onUserDataFromServer(const engine::HttpResponse& response);
+    void onTopRanking(const engine::HttpResponse& response);
+    void onTopRankingInCampaignMode(const engine::HttpResponse& response);
+    void onVerifyFacebookToken(const engine::HttpResponse& response);
+    void onLoginReply(const engine::Value& reply);
+    void onListBattle(const engine::HttpResponse& response);
+    void onStartBattle(const engine::HttpResponse& response);
+    void onEndBattle(const engine::HttpResponse& response);
+    void onListReward(const engine::HttpResponse& response);
+    void onBattleRanking(const engine::HttpResponse& response);
+    void onBattleHistory(const engine::HttpResponse& response);
+    void onBattleHonor(const engine::HttpResponse& response);
 
     bool isSessionExpired_ = false;
     std::string loginId_;
@@ -186,5 +259,11 @@ private:
     bool loaded_ = false;
     engine::Value newUserTemplate_;
     std::vector<AchievementGoal> achievements_;
-    std::vector<Request> pendingRequests_;
+    engine::Value friendIds_;
+    engine::RefPtr<PvPUserModel> battleOpponent_;
+    std::string webServiceUrl_;
+    std::string graphServiceUrl_;
+    // Last, so they go first: nothing of this manager runs after it starts dying.
+    engine::HttpRequestScope http_;
+    BridgeOwner bridgeOwner_;
 };

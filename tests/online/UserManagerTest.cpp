@@ -18,7 +18,7 @@
 #include "data/NotificationNames.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/storage/PreferenceStore.h"
-#include "tests/support/HeadlessAppTest.h"
+#include "tests/online/BridgeTestFixture.h"
 
 using engine::Value;
 using engine::ValueArray;
@@ -50,10 +50,10 @@ Value newUserTemplate() {
     });
 }
 
-class UserManagerTest : public testsupport::HeadlessAppTest {
+class UserManagerTest : public testsupport::BridgeTestFixture {
 protected:
     void SetUp() override {
-        HeadlessAppTest::SetUp();
+        BridgeTestFixture::SetUp();
         UserManager::clearManager();
         for (const char* name : NotificationNames::kAll) {
             engine::NotificationCenter::getInstance()->addObserver(
@@ -66,7 +66,7 @@ protected:
     }
     void TearDown() override {
         UserManager::clearManager();
-        HeadlessAppTest::TearDown();
+        BridgeTestFixture::TearDown();
     }
 
     // A manager at start-up on this device, with the template and the achievements set.
@@ -88,6 +88,7 @@ protected:
         UserManager::clearManager();
         engine::PreferenceStore::destroyInstance();
         posted_.clear();
+        platform().clearMessages();
         return start(device);
     }
     // A new player on a device without a save.
@@ -123,11 +124,6 @@ protected:
         for (const auto& p : posted_) n += p.first == name;
         return n;
     }
-    std::vector<std::string> requestNames() {
-        std::vector<std::string> out;
-        for (const auto& r : manager().pendingRequests()) out.push_back(r.operation);
-        return out;
-    }
 
     std::vector<std::pair<std::string, Value>> posted_;
 };
@@ -142,8 +138,8 @@ TEST_F(UserManagerTest, AFirstStartUsesTheTemplateAndSaysItIsReady) {
     EXPECT_EQ(record().getItemModelData(1)->getValue(), 3);
     EXPECT_EQ(postsOf(NotificationNames::kInitManager), 1);
     // A fresh record asks for the device's push id.
-    EXPECT_EQ(requestNames(),
-              (std::vector<std::string>{"setNetworkReciever", "getImei", "getUserPushID"}));
+    EXPECT_EQ(platform().messageNames(), (std::vector<std::string>{"setNetworkReciever", "getImei",
+                                                                   "GetPushNotificationUserID"}));
     // Loading happens once per manager.
     EXPECT_FALSE(manager().loadLocalUser());
     EXPECT_EQ(postsOf(NotificationNames::kInitManager), 1);
@@ -190,7 +186,8 @@ TEST_F(UserManagerTest, TheRecordSurvivesARestartThroughTheEncipheredSave) {
     EXPECT_TRUE(manager().getIsLogin());
     // The saved record was used: nothing was set aside, no fresh record asked for a push id.
     EXPECT_FALSE(prefs().hasKey(kBackupKey));
-    EXPECT_EQ(requestNames(), (std::vector<std::string>{"setNetworkReciever", "getImei"}));
+    EXPECT_EQ(platform().messageNames(),
+              (std::vector<std::string>{"setNetworkReciever", "getImei"}));
 }
 
 TEST_F(UserManagerTest, EveryMarkedSaveRaisesTheVersionByAHundredth) {
@@ -506,7 +503,7 @@ TEST_F(UserManagerTest, BestScoresPerMode) {
     }
 }
 
-TEST_F(UserManagerTest, UpdatingAScoreSavesAndUploadsOnlyWhereItShould) {
+TEST_F(UserManagerTest, UpdatingAScoreSavesOnlyWhereItShould) {
     start();
     // Campaign, puzzle and the online mode neither store nor save.
     for (kGameMode mode : {kGameModeCampaign, kGameModePuzzle, kGameModeOnline}) {
@@ -515,75 +512,14 @@ TEST_F(UserManagerTest, UpdatingAScoreSavesAndUploadsOnlyWhereItShould) {
     EXPECT_FALSE(prefs().hasKey(kSaveKey));
     EXPECT_EQ(manager().getBestScoreForGame(kGameModeSingle, 0), 0);
 
-    // A guest's score is saved but not sent; without upload the version stays.
-    manager().takePendingRequests();
+    // Without upload the version stays; with it the save is marked.
     manager().updateScore(300, kGameModeEndless, false);
     EXPECT_EQ(savedRecord()["endless_mode"]["score"], Value(300));
     EXPECT_EQ(savedRecord()["dataversion"], Value(1.0f));
     manager().updateScore(400, kGameModeSingle, true);
     EXPECT_NEAR(savedRecord()["dataversion"].asFloat(), 1.01f, 1e-6);
-    EXPECT_TRUE(manager().pendingRequests().empty());
-
-    record().setID("u-1029");
     manager().updateScore(250, kGameModeSingle, true);
-    ASSERT_EQ(manager().pendingRequests().size(), 1u);
-    const auto& sent = manager().pendingRequests().front();
-    EXPECT_EQ(sent.operation, "pushScoreToServer");
-    // The round's score is sent even when it is not the best.
-    EXPECT_EQ(sent.params, Value(ValueDict{{"appid", Value(BuildSettings::kAppId)},
-                                           {"userid", Value("u-1029")},
-                                           {"point", Value("250")},
-                                           {"type", Value("Single")}}));
     EXPECT_EQ(manager().getBestScoreForGame(kGameModeSingle, 0), 400);
-}
-
-TEST_F(UserManagerTest, ServerOperationsAreOnlyWrittenDown) {
-    start();
-    manager().takePendingRequests();
-    posted_.clear();
-    // A guest's progress stays on the device.
-    manager().getUserDataFromServer();
-    manager().pushUserDataToServer();
-    manager().synchScore();
-    manager().pushScoreToServer(100, "", "20", "Single");
-    EXPECT_TRUE(manager().pendingRequests().empty());
-
-    record().setID("u-1029");
-    record().setToken("tok");
-    manager().updateScore(300, kGameModeTimeAttack, false);
-    manager().getUserDataFromServer();
-    manager().pushUserDataToServer();
-    manager().synchScore();  // only the time-attack best is above 0
-    manager().pushScoreToServer(0, "u-1029", "20", "Single");
-    manager().getTopRanking(kGameModeEndless);
-    manager().getTopRanking(kGameModeBattle);
-    manager().getTopRankingInCampaignMode(3, Value(ValueArray{Value("f1")}), 0, 1);
-    manager().verifyFacebookToken();
-    manager().createNewUser();
-    manager().loginFacebook();
-    manager().getEndBattleInfo("opp", 1);
-    manager().pushNotificationOnBattle("push-1", "Ann won you on Battle, come back to game now!");
-    EXPECT_EQ(
-        requestNames(),
-        (std::vector<std::string>{
-            "getUserDataFromServer", "pushUserDataToServer", "pushScoreToServer", "getTopRanking",
-            "getBattleRanking", "getTopRankingInCampaignMode", "verifyFacebookToken",
-            "createNewUser", "loginFacebook", "getEndBattleInfo", "pushNotificationOnBattle"}));
-    const auto& requests = manager().pendingRequests();
-    EXPECT_EQ(requests[0].params, Value(ValueDict{{"id", Value("u-1029")}}));
-    EXPECT_EQ(requests[1].params, record().createDictionary());
-    EXPECT_EQ(requests[2].params["type"], Value("TimeAttack"));
-    EXPECT_EQ(requests[3].params["type"], Value("Endless"));
-    EXPECT_EQ(requests[5].params["friend_list"], Value(ValueArray{Value("f1")}));
-    EXPECT_EQ(requests[5].params["is_friend"], Value(1));
-    EXPECT_EQ(requests[5].params["tag"], Value("1"));
-    EXPECT_EQ(requests[9].params["point"], Value(1));
-    // No answers are made up: nothing was posted.
-    EXPECT_TRUE(posted_.empty());
-
-    const auto taken = manager().takePendingRequests();
-    EXPECT_EQ(taken.size(), 11u);
-    EXPECT_TRUE(manager().pendingRequests().empty());
 }
 
 TEST_F(UserManagerTest, SessionFieldsReachTheRecord) {
