@@ -72,6 +72,7 @@ protected:
     UserManager& manager() { return *UserManager::getInstance(); }
     UserDataModel& record() { return *manager().getUserDataModel(); }
     LoopbackWebService& service() { return service_; }
+    const LoopbackWebService& service() const { return service_; }
 
     // Frames until `done` holds or `seconds` of wall time passed.
     bool advanceUntil(const std::function<bool()>& done, double seconds = 5.0) {
