@@ -6,15 +6,22 @@
 #include "app/GalleryScene.h"
 #include "app/ScriptedPlay.h"
 #include "data/AchievementModel.h"
+#include "data/BuildSettings.h"
 #include "data/JSONLoad.h"
 #include "data/JSONUtils.h"
 #include "data/ModelManager.h"
+#include "data/NotificationNames.h"
 #include "data/SoundManager.h"
+#include "engine/net/HttpClient.h"
+#include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/PreferenceStore.h"
+#include "online/GraphLogin.h"
+#include "online/NativeBridge.h"
 #include "online/UserManager.h"
+#include "platform/DesktopPlatform.h"
 
 using namespace engine;
 
@@ -71,27 +78,90 @@ bool PlayApp::applicationDidFinishLaunching() {
         std::snprintf(name, sizeof name, "tarnwick_texture_%d.plist", i);
         frames->addSpriteFramesWithFile(name);
     }
+    startServices();
     // The model store reads the enciphered content models; a new player starts from its
     // record template.
     auto* models = ModelManager::getInstance();
-    UserManager::getInstance()->setNewUserTemplate(models->getUserTemplate());
+    // Asks the platform for the device id; its reply loads the record (on the first frame).
+    UserManager* users = UserManager::getInstance();
+    users->setNewUserTemplate(models->getUserTemplate());
     ValueArray achievements;
     for (const auto& a : models->getAchievements()) achievements.push_back(a->createDictionary());
-    UserManager::getInstance()->setAchievementModels(Value(std::move(achievements)));
-    UserManager::getInstance()->loadLocalUser();
+    users->setAchievementModels(Value(std::move(achievements)));
     SoundManager::sharedManager();
 
+    auto* center = NotificationCenter::getInstance();
+    center->addObserver(
+        this, [this](const Value&) { onRecordLoaded(); }, NotificationNames::kInitManager);
+    if (users->isLocalDataLoaded()) onRecordLoaded();
+    // Nothing to show until the record is there: a plain scene stands in for that frame.
+    director->runWithScene(Scene::create());
+    return true;
+}
+
+void PlayApp::startServices() {
+    auto settings = platform::DesktopPlatform::defaultSettings();
+    settings.graphServiceHost = BuildSettings::kGraphServiceHost;
+    auto desktop = std::make_shared<platform::DesktopPlatform>(std::move(settings));
+    desktop->setSocialLogin(
+        GraphLogin::make(std::string("https://") + BuildSettings::kGraphServiceHost));
+    NativeBridge::getInstance()->setPlatform(desktop);
+    HttpClient::getInstance()->setTimeoutForConnect(kServiceTimeoutSeconds);
+    HttpClient::getInstance()->setTimeoutForRead(kServiceTimeoutSeconds);
+}
+
+void PlayApp::stopServices() {
+    NotificationCenter::getInstance()->removeAllObservers(this);
+    // The bridge's reply channels and the HTTP workers hand work to the director: both go
+    // before it does.
+    NativeBridge::destroyInstance();
+    HttpClient::destroyInstance();
+}
+
+void PlayApp::onRecordLoaded() {
+    auto* center = NotificationCenter::getInstance();
+    center->removeObserver(this, NotificationNames::kInitManager);
+    UserManager* users = UserManager::getInstance();
+    if (!users->getIsLogin()) {
+        openPlayScreen();
+        return;
+    }
+    // A stored social session is checked before anything is shown: a rejected one gives a
+    // fresh local record.
+    center->addObserver(
+        this,
+        [this](const Value& rejected) {
+            NotificationCenter::getInstance()->removeObserver(
+                this, NotificationNames::kVerifyAccessToken);
+            UserManager* users = UserManager::getInstance();
+            if (!rejected.isNull()) {
+                users->expireSession();
+            } else {
+                users->synchScore();
+                users->getUserDataFromServer();
+            }
+            openPlayScreen();
+        },
+        NotificationNames::kVerifyAccessToken);
+    users->verifyFacebookToken();
+}
+
+void PlayApp::openPlayScreen() {
+    if (layer_) return;
     auto scene = Scene::create();
     auto layer = GameLayer::create(kGameModeSingle, nullptr, board_ ? &*board_ : nullptr);
-    if (!layer) return false;
+    if (!layer) {
+        std::fprintf(stderr, "tarnwick: the play screen could not be built\n");
+        Director::getInstance()->end();
+        return;
+    }
     layer_ = layer.get();
     scene->addChild(layer);
     if (options_.moves) {
         // Without --quit-after the run ends once the last move has settled.
         scene->addChild(ScriptedPlay::create(layer_, *options_.moves, !options_.quitAfter));
     }
-    director->runWithScene(scene);
-    return true;
+    Director::getInstance()->replaceScene(scene);
 }
 
 void PlayApp::applicationDidEnterBackground() {

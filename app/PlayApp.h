@@ -1,7 +1,9 @@
 #pragma once
 // PlayApp: the game's shell until the home menu and the loading screen exist: it loads the
-// atlases and the player record and opens the play screen (or the engine gallery), optionally
-// driven by a scripted list of moves.
+// atlases, puts the desktop platform behind the native bridge, waits for the player record
+// (loaded once the platform has named the device) and a check of a stored social session,
+// and opens the play screen (or the engine gallery), optionally driven by a scripted list of
+// moves.
 
 #include <optional>
 #include <string>
@@ -24,7 +26,18 @@ public:
     // The play screen's state as JSON text (for --dump-state); "{}" without a play screen.
     std::string stateJson() const;
 
+    // Ends the bridge to the platform and the HTTP client; call before the director goes.
+    void stopServices();
+
 private:
+    static constexpr int kServiceTimeoutSeconds = 10;
+
+    // The desktop platform behind the bridge, and the HTTP client's time-outs.
+    void startServices();
+    // The record is loaded: check a stored social session, then open the play screen.
+    void onRecordLoaded();
+    void openPlayScreen();
+
     CommandLine options_;
     std::optional<GameLayer::StoredBoard> board_;
     GameLayer* layer_ = nullptr;  // owned by the running scene

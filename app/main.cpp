@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         code = engine::DesktopLoop::run(game, desktop);
     }
     if (code == 0 && options->dumpState) std::printf("%s\n", game.stateJson().c_str());
+    game.stopServices();
     engine::Director::destroyInstance();
     engine::AudioPlayer::destroyInstance();
     return code;
