@@ -6,7 +6,7 @@
 
 #include "data/GameUtils.h"
 #include "engine/net/HttpClient.h"
-#include "online/RequestFrame.h"
+#include "online/ServiceAnswer.h"
 
 using engine::Value;
 using engine::ValueDict;
@@ -33,7 +33,7 @@ platform::DesktopPlatform::SocialLogin GraphLogin::make(std::string graphUrl, To
         request.url =
             graphUrl + "/me?fields=id,name,email&access_token=" + GameUtils::urlencode(accessToken);
         request.callback = [answer, accessToken](const engine::HttpResponse& response) {
-            const auto account = RequestFrame::received(response);
+            const auto account = ServiceAnswer::received(response);
             const Value& id = account ? (*account)["id"] : Value::null();
             if (!id.isString() || id.asString().empty()) {
                 answer(Value());

@@ -7,7 +7,7 @@
 #include "data/BuildSettings.h"
 #include "data/NotificationNames.h"
 #include "engine/net/HttpResponse.h"
-#include "online/RequestFrame.h"
+#include "online/ServiceAnswer.h"
 #include "online/UserManager.h"
 
 using engine::HttpResponse;
@@ -28,24 +28,8 @@ constexpr char kRankLastDayPath[] = "/gametarnwick/battle/getranklastday";
 
 // The answer when it is a JSON object, else null (a failure of any kind).
 Value objectAnswer(const HttpResponse& response) {
-    auto answer = RequestFrame::received(response);
+    auto answer = ServiceAnswer::received(response);
     return answer && answer->isDictionary() ? std::move(*answer) : Value();
-}
-
-// "score" (number), "name", "image" from the service's "point", "name", "avatar".
-Value battleRows(const Value& entries) {
-    ValueArray rows;
-    for (const Value& entry : entries.asArray()) {
-        if (!entry.isDictionary()) continue;
-        rows.push_back(Value(ValueDict{{"score", Value(RequestFrame::number(entry["point"]))},
-                                       {"name", Value(entry["name"].asString())},
-                                       {"image", Value(entry["avatar"].asString())}}));
-    }
-    return Value(std::move(rows));
-}
-
-bool flag(const Value& value) {
-    return value.isBool() && value.asBool();
 }
 
 }  // namespace
@@ -88,7 +72,7 @@ void UserManager::getStartBattleInfo(const std::string& fightUserId) {
 void UserManager::onStartBattle(const HttpResponse& response) {
     const Value answer = objectAnswer(response);
     notify(NotificationNames::kGetStartBattle,
-           answer.isNull() ? Value() : Value(flag(answer["status"])));
+           answer.isNull() ? Value() : Value(ServiceAnswer::isTrue(answer["status"])));
 }
 
 void UserManager::getBattleKeepAlive(const std::string& fightUserId) {
@@ -108,7 +92,8 @@ void UserManager::getEndBattleInfo(const std::string& fightUserId, int32_t point
 
 void UserManager::onEndBattle(const HttpResponse& response) {
     const Value answer = objectAnswer(response);
-    ValueDict result{{"status", Value(!answer.isNull() && flag(answer["status"]))}};
+    ValueDict result{
+        {"status", Value(!answer.isNull() && ServiceAnswer::isTrue(answer["status"]))}};
     if (answer["detail"].isDictionary()) result["detail"] = answer["detail"];
     notify(NotificationNames::kGetEndBattle, Value(std::move(result)));
 }
@@ -121,7 +106,7 @@ void UserManager::getListReward() {
 void UserManager::onListReward(const HttpResponse& response) {
     const Value answer = objectAnswer(response);
     notify(NotificationNames::kGetRewardBattle,
-           answer.isNull() ? Value() : Value(flag(answer["status"])));
+           answer.isNull() ? Value() : Value(ServiceAnswer::isTrue(answer["status"])));
 }
 
 void UserManager::getBattleRanking() {
@@ -135,7 +120,8 @@ void UserManager::onBattleRanking(const HttpResponse& response) {
         notify(NotificationNames::kGetTopRankingBattle);
         return;
     }
-    ValueDict ranking{{"rank", battleRows(answer["data"])}};
+    ValueDict ranking{
+        {"rank", ServiceAnswer::rankingRows(answer["data"], "point", "name", "avatar")}};
     if (answer["detail"].isDictionary()) ranking["detail"] = answer["detail"];
     notify(NotificationNames::kGetTopRankingBattle, Value(std::move(ranking)));
 }
@@ -159,5 +145,8 @@ void UserManager::getBattleHonor() {
 void UserManager::onBattleHonor(const HttpResponse& response) {
     const Value answer = objectAnswer(response);
     notify(NotificationNames::kGetBattleHonor,
-           answer.isNull() ? Value() : Value(ValueDict{{"rank", battleRows(answer["data"])}}));
+           answer.isNull()
+               ? Value()
+               : Value(ValueDict{{"rank", ServiceAnswer::rankingRows(answer["data"], "point",
+                                                                     "name", "avatar")}}));
 }

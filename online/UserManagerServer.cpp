@@ -9,6 +9,7 @@
 #include "data/NotificationNames.h"
 #include "engine/net/HttpResponse.h"
 #include "online/RequestFrame.h"
+#include "online/ServiceAnswer.h"
 #include "online/UserManager.h"
 
 using engine::HttpRequest;
@@ -28,25 +29,6 @@ constexpr char kLogRankingPath[] = "/gametarnwick/log/ranking";
 constexpr int32_t kFirstLoginGems = 10;
 constexpr long kStatusBadRequest = 400;
 constexpr char kTokenError[] = "Token Error";
-
-// The ranking rows the screens read: "score" (a number), "name", "image". `scoreKey` and
-// `imageKey` name the service's fields; rows that are not objects are skipped.
-Value rankingRows(const Value& entries, const char* scoreKey, const char* nameKey,
-                  const char* imageKey) {
-    ValueArray rows;
-    for (const Value& entry : entries.asArray()) {
-        if (!entry.isDictionary()) continue;
-        rows.push_back(Value(ValueDict{{"score", Value(RequestFrame::number(entry[scoreKey]))},
-                                       {"name", Value(entry[nameKey].asString())},
-                                       {"image", Value(entry[imageKey].asString())}}));
-    }
-    return Value(std::move(rows));
-}
-
-// A boolean the service sends as JSON true/false; anything else is false.
-bool flag(const Value& value) {
-    return value.isBool() && value.asBool();
-}
 
 }  // namespace
 
@@ -95,8 +77,8 @@ void UserManager::createNewUser() {
 }
 
 void UserManager::onCreateNewUser(const HttpResponse& response) {
-    const auto answer = RequestFrame::received(response);
-    if (!answer || !flag((*answer)["status"])) {
+    const auto answer = ServiceAnswer::received(response);
+    if (!answer || !ServiceAnswer::isTrue((*answer)["status"])) {
         notify(NotificationNames::kLoginToGame, Value(false));
         return;
     }
@@ -120,7 +102,7 @@ void UserManager::getUserDataFromServer() {
 }
 
 void UserManager::onUserDataFromServer(const HttpResponse& response) {
-    const auto answer = RequestFrame::received(response);
+    const auto answer = ServiceAnswer::received(response);
     // "data" missing or null: the account has no copy yet. Any other shape is no answer.
     const Value& copy = answer ? (*answer)["data"] : Value::null();
     const bool understood =
@@ -193,12 +175,13 @@ void UserManager::getTopRanking(kGameMode mode) {
 }
 
 void UserManager::onTopRanking(const HttpResponse& response) {
-    const auto answer = RequestFrame::received(response);
+    const auto answer = ServiceAnswer::received(response);
     if (!answer || !answer->isArray()) {
         notify(NotificationNames::kGetTopRanking);
         return;
     }
-    notify(NotificationNames::kGetTopRanking, rankingRows(*answer, "point", "username", "avatar"));
+    notify(NotificationNames::kGetTopRanking,
+           ServiceAnswer::rankingRows(*answer, "point", "username", "avatar"));
 }
 
 void UserManager::getTopRankingInCampaignMode(int32_t mapId, const Value& friendIds,
@@ -219,12 +202,12 @@ void UserManager::getTopRankingInCampaignMode(int32_t mapId, const Value& friend
 }
 
 void UserManager::onTopRankingInCampaignMode(const HttpResponse& response) {
-    const auto answer = RequestFrame::received(response);
+    const auto answer = ServiceAnswer::received(response);
     if (!answer || !answer->isDictionary()) return;
     const Value& ranking = (*answer)["ranking"];
     if (!ranking.isArray()) return;
-    Value result(ValueDict{{"data", rankingRows(ranking, "score", "name", "avatar")},
-                           {"level", Value(RequestFrame::number((*answer)["map_id"]))}});
+    Value result(ValueDict{{"data", ServiceAnswer::rankingRows(ranking, "score", "name", "avatar")},
+                           {"level", Value(ServiceAnswer::number((*answer)["map_id"]))}});
     notify(response.tag != "0" ? NotificationNames::kGetTopRankingMapFriend
                                : NotificationNames::kGetTopRankingMap,
            result);
@@ -247,7 +230,7 @@ void UserManager::onVerifyFacebookToken(const HttpResponse& response) {
         notify(NotificationNames::kVerifyAccessToken, Value(kTokenError));
         return;
     }
-    const auto answer = RequestFrame::received(response);
+    const auto answer = ServiceAnswer::received(response);
     const Value& error = answer ? (*answer)["error"] : Value::null();
     if (!error.isDictionary()) {
         notify(NotificationNames::kVerifyAccessToken);

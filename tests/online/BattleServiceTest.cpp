@@ -17,10 +17,6 @@ namespace {
 
 constexpr const char* kUser = BuildSettings::kUserDataKey;
 
-Value dict(ValueDict d) {
-    return Value(std::move(d));
-}
-
 class BattleServiceTest : public testsupport::OnlineTestFixture {
 protected:
     void SetUp() override {

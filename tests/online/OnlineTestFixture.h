@@ -124,6 +124,7 @@ protected:
         return decodeRequestFrame(found.back().body, key);
     }
 
+    static engine::Value dict(engine::ValueDict d) { return engine::Value(std::move(d)); }
     static LoopbackWebService::Reply json(std::string body, int status = 200) {
         LoopbackWebService::Reply r;
         r.status = status;

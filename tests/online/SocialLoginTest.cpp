@@ -16,10 +16,6 @@ using platform::ScriptedPlatform;
 
 namespace {
 
-Value dict(ValueDict d) {
-    return Value(std::move(d));
-}
-
 class SocialLoginTest : public testsupport::OnlineTestFixture {};
 
 TEST_F(SocialLoginTest, ALoginReplyThatIsNoAccountFailsWithoutTheService) {

@@ -22,10 +22,6 @@ namespace {
 constexpr const char* kPayload = BuildSettings::kPayloadKey;
 constexpr const char* kUser = BuildSettings::kUserDataKey;
 
-Value dict(ValueDict d) {
-    return Value(std::move(d));
-}
-
 Value parsed(const std::string& text) {
     rapidjson::Document doc;
     return JSONLoad::parse(text, doc) ? JSONLoad::toValue(doc) : Value();
