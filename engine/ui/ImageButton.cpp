@@ -1,9 +1,8 @@
 #include "engine/ui/ImageButton.h"
 
 #include "engine/actions/TransformActions.h"
-#include "engine/events/EventDispatcher.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/WidgetTouch.h"
 
 namespace engine {
 
@@ -46,27 +45,18 @@ ImageButton::ImageButton() {
     face_ = Node::create();
     face_->setAnchorPoint(Vec2(0.5f, 0.5f));
     addChild(face_);
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](const Touch& t) { return touchBegan(t); };
-    listener_->onTouchMoved = [this](const Touch& t) { touchMoved(t); };
-    listener_->onTouchEnded = [this](const Touch& t) { touchEnded(t); };
-    listener_->onTouchCancelled = [this](const Touch& t) { touchCancelled(t); };
+    listener_ =
+        WidgetTouch::listenerFor(this, true, &ImageButton::touchBegan, &ImageButton::touchMoved,
+                                 &ImageButton::touchEnded, &ImageButton::touchCancelled);
 }
 
 ImageButton::~ImageButton() {
-    if (listener_->isRegistered()) {
-        if (Director* d = Director::current())
-            d->getEventDispatcher()->removeEventListener(listener_);
-    }
+    WidgetTouch::detach(listener_.get());
 }
 
 void ImageButton::onEnter() {
     Node::onEnter();
-    Director* d = Director::current();
-    if (d && !listener_->isRegistered()) {
-        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
-    }
+    WidgetTouch::attach(listener_, this);
 }
 
 void ImageButton::onExit() {

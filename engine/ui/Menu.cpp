@@ -1,8 +1,7 @@
 #include "engine/ui/Menu.h"
 
-#include "engine/events/EventDispatcher.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/WidgetTouch.h"
 
 namespace engine {
 
@@ -15,27 +14,17 @@ RefPtr<Menu> Menu::create(std::vector<RefPtr<MenuItem>> items) {
 }
 
 Menu::Menu() {
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(true);
-    listener_->onTouchBegan = [this](const Touch& t) { return touchBegan(t); };
-    listener_->onTouchMoved = [this](const Touch& t) { touchMoved(t); };
-    listener_->onTouchEnded = [this](const Touch& t) { touchEnded(t); };
-    listener_->onTouchCancelled = [this](const Touch& t) { touchCancelled(t); };
+    listener_ = WidgetTouch::listenerFor(this, true, &Menu::touchBegan, &Menu::touchMoved,
+                                         &Menu::touchEnded, &Menu::touchCancelled);
 }
 
 Menu::~Menu() {
-    if (listener_->isRegistered()) {
-        if (Director* d = Director::current())
-            d->getEventDispatcher()->removeEventListener(listener_);
-    }
+    WidgetTouch::detach(listener_.get());
 }
 
 void Menu::onEnter() {
     Layer::onEnter();
-    Director* d = Director::current();
-    if (d && !listener_->isRegistered()) {
-        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_, this);
-    }
+    WidgetTouch::attach(listener_, this);
 }
 
 void Menu::onExit() {

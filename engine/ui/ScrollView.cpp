@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "engine/actions/ActionEase.h"
-#include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/WidgetTouch.h"
 
 namespace engine {
 
@@ -53,32 +53,14 @@ ScrollView::ScrollView() {
     touchCatcher_ = Node::create();
     addChild(touchCatcher_, std::numeric_limits<int>::max());
 
-    listener_ = EventListenerTouchOneByOne::create();
-    listener_->setSwallowTouches(false);
-    // The dispatcher keeps the catcher alive during a call, not us: a handler may remove us.
-    listener_->onTouchBegan = [this](const Touch& t) {
-        RefPtr<ScrollView> keep(this);
-        return touchBegan(t);
-    };
-    listener_->onTouchMoved = [this](const Touch& t) {
-        RefPtr<ScrollView> keep(this);
-        touchMoved(t);
-    };
-    listener_->onTouchEnded = [this](const Touch& t) {
-        RefPtr<ScrollView> keep(this);
-        touchEnded(t);
-    };
-    listener_->onTouchCancelled = [this](const Touch& t) {
-        RefPtr<ScrollView> keep(this);
-        touchCancelled(t);
-    };
+    // Not swallowing: the cells under the view get their touches too.
+    listener_ =
+        WidgetTouch::listenerFor(this, false, &ScrollView::touchBegan, &ScrollView::touchMoved,
+                                 &ScrollView::touchEnded, &ScrollView::touchCancelled);
 }
 
 ScrollView::~ScrollView() {
-    if (listener_->isRegistered()) {
-        if (Director* d = Director::current())
-            d->getEventDispatcher()->removeEventListener(listener_);
-    }
+    WidgetTouch::detach(listener_.get());
 }
 
 void ScrollView::setContainer(RefPtr<Node> container) {
@@ -92,11 +74,8 @@ void ScrollView::setContainer(RefPtr<Node> container) {
 
 void ScrollView::onEnter() {
     Node::onEnter();
-    Director* d = Director::current();
-    if (d && !listener_->isRegistered()) {
-        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener_,
-                                                                        touchCatcher_.get());
-    }
+    // The catcher is the topmost child, so the view is asked before its cells.
+    WidgetTouch::attach(listener_, touchCatcher_.get());
 }
 
 void ScrollView::onExit() {
