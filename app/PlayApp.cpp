@@ -7,7 +7,6 @@
 #include "app/ScriptedPlay.h"
 #include "data/AchievementModel.h"
 #include "data/BuildSettings.h"
-#include "data/JSONLoad.h"
 #include "data/JSONUtils.h"
 #include "data/ModelManager.h"
 #include "data/NotificationNames.h"
@@ -32,34 +31,12 @@ bool PlayApp::loadBoardFile(std::string& error) {
         error = "cannot read the board file " + *options_.boardFile;
         return false;
     }
-    rapidjson::Document doc;
-    if (!JSONLoad::parse(*text, doc) || !doc.IsArray()) {
-        error = "the board file is not a JSON array of rows";
+    std::string why;
+    board_ = board::StoredBoard::parse(*text, why);
+    if (!board_) {
+        error = "the board file " + *options_.boardFile + " is not a board: " + why;
         return false;
     }
-    GameLayer::StoredBoard board;
-    for (auto& row : doc.GetArray()) {
-        if (!row.IsArray()) {
-            error = "every row of the board file must be an array of cells";
-            return false;
-        }
-        std::vector<int> cells;
-        for (auto& cell : row.GetArray()) {
-            // lock level x 100 + kind; lock levels 0..9, kinds 0..12
-            if (!cell.IsInt() || cell.GetInt() < 0 || cell.GetInt() % 100 > 12 ||
-                cell.GetInt() / 100 > 9) {
-                error = "board cells are lock x 100 + kind (kinds 0..12, locks 0..9)";
-                return false;
-            }
-            cells.push_back(cell.GetInt());
-        }
-        board.push_back(std::move(cells));
-    }
-    if (board.size() > 9) {
-        error = "the board file has more than 9 rows";
-        return false;
-    }
-    board_ = std::move(board);
     return true;
 }
 

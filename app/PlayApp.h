@@ -39,6 +39,6 @@ private:
     void openPlayScreen();
 
     CommandLine options_;
-    std::optional<GameLayer::StoredBoard> board_;
+    std::optional<board::StoredBoard> board_;
     GameLayer* layer_ = nullptr;  // owned by the running scene
 };

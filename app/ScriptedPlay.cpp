@@ -56,7 +56,7 @@ void ScriptedPlay::update(float) {
         ++gestureStep_;
         return;
     }
-    if (layer_->isRoundOver) {
+    if (layer_->isRoundOver()) {
         finished_ = true;
     } else if (layer_->isIdle()) {
         if (next_ < moves_.size()) {

@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/PlayApp.h"
+#include "board/RoundSeeds.h"
 #include "engine/app/DesktopLoop.h"
 #include "engine/app/HeadlessLoop.h"
 #include "engine/audio/AudioPlayer.h"
@@ -22,7 +23,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    engine::Random::shared().seed(options->seed ? *options->seed : std::random_device{}());
+    // The round deals its pieces from its own generator; the engine's shared one is left to the
+    // looks (particles, sparks, shakes). One seed repeats both.
+    const uint32_t seed = options->seed ? *options->seed : std::random_device{}();
+    board::RoundSeeds::start(seed);
+    engine::Random::shared().seed(seed);
     // Headless runs never touch a sound card; the window plays through the mixer.
     engine::AudioPlayer::selectBackend(!options->headless);
 

@@ -72,11 +72,11 @@ void BM_PlayScreenFrameWhileSettling(benchmark::State& state) {
     for (auto _ : state) {
         // One drop and every frame until the board is idle again: landing, gravity, groups.
         state.PauseTiming();
-        if (world.layer->isRoundOver) world.newRound();
+        if (world.layer->isRoundOver()) world.newRound();
         while (!world.layer->isIdle()) d->mainLoop(1.0f / 60);
         world.layer->moveDownStone();
         state.ResumeTiming();
-        while (!world.layer->isIdle() && !world.layer->isRoundOver) {
+        while (!world.layer->isIdle() && !world.layer->isRoundOver()) {
             d->mainLoop(1.0f / 60);
             ++frames;
         }

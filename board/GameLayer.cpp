@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/Pictures.h"
+#include "board/RoundSeeds.h"
 #include "data/GameUtils.h"
 #include "data/SealedNumber.h"
 #include "engine/actions/Actions.h"
@@ -22,7 +23,7 @@ RefPtr<Scene> GameLayer::createScene(kGameMode mode, PuzzlesModel* model) {
 }
 
 RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model,
-                                    const StoredBoard* startingBoard) {
+                                    const board::StoredBoard* startingBoard) {
     auto layer = makeRef<GameLayer>();
     if (!layer->init(mode, model, startingBoard)) return nullptr;
     return layer;
@@ -30,7 +31,7 @@ RefPtr<GameLayer> GameLayer::create(kGameMode mode, PuzzlesModel* model,
 
 GameLayer::GameLayer() = default;
 
-int GameLayer::randomNumber() {
+int GameLayer::cosmeticNumber() {
     return static_cast<int>(Random::shared().nextU32() & 0x7fffffff);
 }
 
@@ -39,22 +40,22 @@ GameLayer::~GameLayer() {
     for (auto& row : matrix) row.fill(nullptr);
 }
 
-bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const StoredBoard* startingBoard) {
+bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoard* startingBoard) {
     Director* d = Director::getInstance();
     gameMode = mode;
     puzzleModel = model;
     visibleSize_ = Vec2(d->getVisibleSize().width, d->getVisibleSize().height);
     visibleOrigin_ = d->getVisibleOrigin();
-    maxType = 12;
     if (mode == kGameModeTimeAttack || mode == kGameModeBattle) {
         timeLimit = 300;
         timeValue = 300;
     }
-    rows = 9;
-    columns = 6;
-    chainBase = static_cast<int>(Clock::now() / 5131);
-    chainValue = chainBase;
-    setScore(0);
+    board::RoundSetup setup;
+    setup.mode = mode;
+    setup.seed = board::RoundSeeds::next();
+    setup.chainBase = static_cast<int>(Clock::now() / 5131);
+    setup.maxType = 12;
+    round_ = board::Round(setup);
 
     // Every stone shares the size of the first kind's frame; the grid is spaced by it.
     auto probe = Stone::createWithType(1, -1, -1);
@@ -68,15 +69,10 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const StoredBoard* sta
     buildPlayfield();
     if (!boardNode) return false;
 
-    topType = 2;
     loadMatrix();
-    for (int k = 1; k <= maxType; ++k) createLockProgressStone(k);
-    createNewProgressStone(1);
-    createNewProgressStone(2);
-    if (startingBoard) loadStoredBoard(*startingBoard);
-
-    createNextControlStone();
-    createControlStone();
+    for (int k = 1; k <= round_.maxType(); ++k) createLockProgressStone(k);
+    // The ladder's first kinds, the starting board, the first preview and piece.
+    play(round_.start(startingBoard));
     registerInput();
     scheduleUpdate();
     return true;
@@ -119,7 +115,8 @@ void GameLayer::buildBackdrop() {
         pause->setAnchorPoint(Vec2(1, 1));
         pause->setPosition(Vec2(w - 20, h - 35) + visibleOrigin_);
         pause->addTouchEventListener([this](ImageButton*, TouchEventType type) {
-            if (type == TouchEventType::Ended && !isRoundOver && !isTutorialActive) {
+            if (type == TouchEventType::Ended && !round_.isRoundOver() &&
+                !round_.isTutorialActive()) {
                 playSound("sfx_clickbutton.m4a");
             }
         });
@@ -206,42 +203,6 @@ void GameLayer::update(float dt) {
 }
 
 bool GameLayer::isIdle() const {
-    return !isBusy && !isInputLocked && !isRoundOver && !controlStones.empty();
-}
-
-Value GameLayer::dumpState() const {
-    ValueDict out;
-    out["mode"] = Value(static_cast<int>(gameMode));
-    out["score"] = Value(getScore());
-    out["chain"] = Value(chainCount());
-    out["topType"] = Value(topType);
-    out["maxType"] = Value(maxType);
-    out["isRoundOver"] = Value(isRoundOver);
-    out["isBusy"] = Value(isBusy);
-    ValueArray boardRows, effects;
-    for (int r = rows - 1; r >= 0; --r) {
-        ValueArray cells, codes;
-        for (int c = 0; c < columns; ++c) {
-            Stone* s = matrix[r][c];
-            cells.push_back(Value(s ? s->levelStone * 100 + s->type : 0));
-            codes.push_back(Value(s ? s->compineStyle : 0));
-        }
-        boardRows.push_back(Value(std::move(cells)));
-        effects.push_back(Value(std::move(codes)));
-    }
-    out["board"] = Value(std::move(boardRows));
-    out["effects"] = Value(std::move(effects));
-    ValueArray piece, preview;
-    for (auto& s : controlStones) {
-        piece.push_back(Value(ValueDict{{"kind", Value(s->type)},
-                                        {"row", Value(s->row)},
-                                        {"column", Value(s->column)},
-                                        {"visible", Value(s->isVisible())}}));
-    }
-    for (auto& s : nextStones) {
-        if (s->isVisible()) preview.push_back(Value(s->type));
-    }
-    out["piece"] = Value(std::move(piece));
-    out["preview"] = Value(std::move(preview));
-    return Value(std::move(out));
+    return !round_.isBusy() && !isInputLocked && !round_.isRoundOver() &&
+           !round_.controlStones().empty();
 }

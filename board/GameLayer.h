@@ -1,22 +1,29 @@
 #pragma once
-// GameLayer: the play screen of every mode: the board and its stones, the falling piece and its
-// preview, the progress ladder, settling, scoring and the end of the round.
+// GameLayer: the play screen of every mode: it shows a round and lets the player play it.
 //
-// The board is a 9 x 6 matrix of non-owning Stone pointers (row 0 at the bottom); every stone is
-// a child of the playfield `boardNode`. All timing runs on actions and keyed one-shot schedules
-// of this layer, so tearing the screen down ends everything it started. The class is split by
-// concern: GameLayer.cpp builds the screen and runs the round, GameLayerBoard.cpp the grid,
-// GameLayerPiece.cpp the piece and ladder, GameLayerInput.cpp touches and keys,
-// GameLayerSettle.cpp gravity, groups and effects, GameLayerScore.cpp points and looks,
+// The rules live in the round it holds (board::Round): the board's cells, the piece, settling,
+// scoring and the end of the round. This screen is their view: it mirrors the board with Stone
+// sprites (children of the playfield `boardNode`), turns the player's touches and keys into the
+// round's moves, runs the settling steps on its timers with the game's waits and schedule keys,
+// and turns each event a step returns into moves, sounds, labels and effects. Looks that a
+// player cannot act on (sparks, shakes, falling stones at the end) draw from the engine's
+// shared generator, never from the round's, so the pieces depend only on the seed and the moves.
+//
+// All timing runs on actions and keyed one-shot schedules of this layer, so tearing the screen
+// down ends everything it started. The class is split by concern: GameLayer.cpp builds the
+// screen, GameLayerBoard.cpp the board's sprites, GameLayerPiece.cpp the piece, preview and
+// ladder, GameLayerInput.cpp touches and keys, GameLayerSettle.cpp the settling steps and their
+// events, GameLayerScore.cpp points and looks, GameLayerRound.cpp the end of the round,
 // GameLayerServices.cpp the calls out to the player record and the sound settings.
 
 #include <array>
 #include <string>
 #include <vector>
 
-#include "board/BoardRules.h"
-#include "board/GameTypes.h"
+#include "board/Round.h"
 #include "board/Stone.h"
+#include "board/StoredBoard.h"
+#include "data/GameTypes.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventListener.h"
 #include "engine/scene/Layer.h"
@@ -31,66 +38,69 @@ public:
     static constexpr int kNewHighScoreTag = 942;
     static constexpr int kPauseButtonTag = 943;
 
-    using StoredBoard = std::vector<std::vector<int>>;
-
     static engine::RefPtr<engine::Scene> createScene(kGameMode mode, PuzzlesModel* model);
-    // Null when the screen cannot be built (its pictures are missing, say). A starting board
-    // (rows top first, stored cells) is laid before the first piece.
+    // Null when the screen cannot be built (its pictures are missing, say). A starting board is
+    // laid before the first piece. The round's seed is the next of board::RoundSeeds.
     static engine::RefPtr<GameLayer> create(kGameMode mode, PuzzlesModel* model,
-                                            const StoredBoard* startingBoard = nullptr);
+                                            const board::StoredBoard* startingBoard = nullptr);
     GameLayer();
     ~GameLayer() override;
 
     void onEnter() override;
     void update(float dt) override;
 
-    // --- board (grid, stones, cells)
+    // The round this screen shows.
+    const board::Round& round() const { return round_; }
+
+    // --- the board's sprites
+    // A stone in the round and on the playfield (no animation, no sound); null off the board.
     Stone* createNewStone(int type, int row, int column, int level);
-    bool okValue(int row, int column) const { return board::BoardRules::okValue(row, column); }
-    int getLastRowOfCollumn(int column) const;
-    void unLockStone(Stone* stone);
+    bool okValue(int row, int column) const { return board::Round::okValue(row, column); }
+    int getLastRowOfCollumn(int column) const { return round_.getLastRowOfCollumn(column); }
     void loadMatrix();
     engine::Vec2 cellPosition(int row, int column) const;
-    // A stored board (rows top first, each cell lock x 100 + kind) laid before the first piece.
-    void loadStoredBoard(const std::vector<std::vector<int>>& rowsTopFirst);
+    // The sprite standing in a cell; null for an empty cell or one off the board.
     Stone* stoneAt(int row, int column) const {
         return okValue(row, column) ? matrix[row][column] : nullptr;
     }
-    int stoneCount() const;
+    int stoneCount() const { return round_.stoneCount(); }
 
     // --- piece, preview, shadows, ladder
     void createNextControlStone();
     void createControlStone();
+    // For prepared scenes (tests, tutorials): the next piece is exactly these kinds (see
+    // board::Round::dealPiece), and a stone laid as given in the round and on the playfield.
+    void dealPiece(const std::vector<int>& kinds, bool hideThird = false);
+    Stone* placeStone(int row, int column, const board::StoneState& stone);
     void updateNewPreviewStones(bool clearOnly);
     void swapStone();
     void moveTwoStone(kMoveType move);
-    int getMinCollumnOfControlStone() const;
-    int getMaxCollumnOfControlStone() const;
+    int getMinCollumnOfControlStone() const { return round_.getMinCollumnOfControlStone(); }
+    int getMaxCollumnOfControlStone() const { return round_.getMaxCollumnOfControlStone(); }
     void moveDownStone();
     void createNewProgressStone(int type);
     void createLockProgressStone(int type);
+    // The sprites of the falling piece, in the round's order, and of the preview.
+    const std::vector<engine::RefPtr<Stone>>& getControlStones() const { return controlStones; }
+    const std::vector<engine::RefPtr<Stone>>& getNextStones() const { return nextStones; }
+    void setTutorial(bool active, int step) { round_.setTutorial(active, step); }
 
-    // --- settling
+    // --- settling: each runs the round's step now and animates it; the next step follows on
+    // this screen's timers.
     void checkMatching();
     bool dropDownOneRow(int column, bool unused = false);
-    std::vector<Stone*> checkAndRemoveStone(int row, int column, int type);
-    std::vector<Stone*> markCannotDropRowInCollumn(int column, bool unused = false);
-    int checkCompineStype(const std::vector<Stone*>& group) const;
     void randomStonesPuzzle();
-    void swapTwoStone(Stone* a, Stone* b);
     void moveUpOneRow(int row);
     void moveDownOneRow(int row);
-    std::vector<Stone*> clearAllStoneSameType(int type);
-    std::vector<Stone*> clearNumberStoneType(int n, int type);
-    std::vector<Stone*> checkClearRowAndColumn(int row, int column);
-    std::vector<Stone*> clearAllStoneInRect(int row, int column, int size);
-    std::vector<Stone*> clearSomeStone(int n);
+    void clearSomeStone(int n);
 
     // --- scoring and looks
-    int getScore() const;
+    int getScore() const { return round_.getScore(); }
     void setScore(int score);
     void addNewScore(int points);
-    void checkEffectCombo();
+    int chainCount() const { return round_.chainCount(); }
+    // The combo label of one combo check of the round (chain counter `chain`).
+    void checkEffectCombo(int chain);
     void checkEffectComboStatus(int chain);
     void bloom(engine::Node* node);
     void grayNormal(engine::Node* node);
@@ -99,9 +109,8 @@ public:
     void shakeScreen();
     void shakeObject(engine::Node* node, float duration, int key);
     static float noise(int x, int y) { return board::BoardRules::noise(x, y); }
-    // A non-negative draw of the game's one generator ("a random number" of the rules).
-    static int randomNumber();
-    int chainCount() const { return chainValue - chainBase; }
+    // A non-negative draw for looks only (the engine's shared generator, never the round's).
+    static int cosmeticNumber();
 
     // --- the round
     void showGameOver();
@@ -109,46 +118,13 @@ public:
     // --- for scripted play and tests
     // No settling, no input lock, a piece to play, round still on.
     bool isIdle() const;
-    // The round state as one JSON-ready value (mode, score, board, piece, preview...).
-    engine::Value dumpState() const;
+    bool isRoundOver() const { return round_.isRoundOver(); }
+    // The round state as one JSON-ready value (see board::Round::dumpState).
+    engine::Value dumpState() const { return round_.dumpState(); }
     kGameMode getGameMode() const { return gameMode; }
 
-    // Fields, named as the game's rules name them.
-    int rows = 9;
-    int columns = 6;
-    std::array<std::array<Stone*, 6>, 9> matrix{};
-    std::array<std::array<bool, 6>, 9> visited{};
+    // The playfield: every stone, the piece, the preview, the shadows and the ladder.
     engine::Sprite* boardNode = nullptr;
-
-    std::vector<engine::RefPtr<Stone>> controlStones;
-    std::vector<engine::RefPtr<Stone>> nextStones;
-    std::vector<engine::RefPtr<Stone>> shadowStones;
-    int rotateState = 0;
-    int topType = 2;
-    int maxType = 12;
-    int forcedTripleCount = 0;
-    bool isForcedTriple = false;
-    int forcedPairCount = 0;
-    bool isForcedPair = false;
-    int forcedType = 0;
-    bool isTutorialActive = false;
-    int tutorialStep = 0;
-    bool isRoundOver = false;
-    bool isBusy = false;
-    bool isInputLocked = false;
-    bool hasMoved = false;
-    bool hasStepped = false;
-    engine::Vec2 touchRef;
-
-    int groupCount = 0;
-    int chainBase = 0;
-    int chainValue = 0;
-    bool isShufflePending = false;
-    bool isMoveUpPending = false;
-    bool isMoveDownPending = false;
-    int moveRow = 0;
-
-    engine::Value scoreStore;
     engine::Label* scoreLabel = nullptr;
 
     kGameMode gameMode = kGameModeSingle;
@@ -158,7 +134,7 @@ public:
     int timeLimit = 0;
 
 private:
-    bool init(kGameMode mode, PuzzlesModel* model, const StoredBoard* startingBoard);
+    bool init(kGameMode mode, PuzzlesModel* model, const board::StoredBoard* startingBoard);
     void buildBackdrop();
     void buildPlayfield();
     void registerInput();
@@ -170,14 +146,29 @@ private:
     void onKeyPressed(engine::KeyCode key);
     void lockInputBriefly();
 
-    // Settling steps.
+    // Settling steps: run the round's step, show its events, schedule what is pending.
     void landPiece();
     void matchingStep();
     void chainEnd();
-    void revealNewStone(Stone* stone, bool marked);
-    void removeWithSparks(const std::vector<Stone*>& removed, Stone* target);
-    void raiseTopType(bool* raised);
-    bool anyEffectPending() const;
+    void runPendingStep();
+    void scheduleNextStep();
+
+    // Showing events. `play` takes a copy: a handler may ask the round for more.
+    void play(board::RoundEvents events);
+    void playRearrangement(const board::RoundEvents& events, size_t& i);
+    void showNewStone(const board::StoneMade& made);
+    void revealNewStone(Stone* stone);
+    void removeWithSparks(const std::vector<engine::RefPtr<Stone>>& removed, Stone* target);
+    void destroyWithBurst(Stone* stone);
+    void showPoints(const board::PointsScored& points);
+    void showPreview();
+    void showPiece();
+    // Puts the piece's sprites where the round says, moving in `seconds` (0: at once).
+    void placePiece(float seconds);
+    engine::Vec2 pieceStonePosition(size_t index) const;
+    Stone* takeFromMatrix(board::Cell at);
+    // The sprite of a stone the round already holds.
+    Stone* addStoneSprite(int type, int row, int column, int level);
 
     // Score label count-up.
     void showScore(int from, int gained, int finalScore);
@@ -194,6 +185,24 @@ private:
     void updateAchievement(int type, int n, int value);
     void reportTarget(int type, int value);
 
+    board::Round round_;
+
+    // The view's mirror of the board: non-owning, the playfield owns the sprites.
+    std::array<std::array<Stone*, 6>, 9> matrix{};
+    std::vector<engine::RefPtr<Stone>> controlStones;
+    std::vector<engine::RefPtr<Stone>> nextStones;
+    std::vector<engine::RefPtr<Stone>> shadowStones;
+
+    // Input.
+    bool isInputLocked = false;
+    bool hasMoved = false;
+    bool hasStepped = false;
+    engine::Vec2 touchRef;
+
+    // The step being shown: the stones leaving and the new stone they fly to.
+    std::vector<engine::RefPtr<Stone>> leaving_;
+    Stone* made_ = nullptr;
+
     engine::Vec2 visibleSize_;
     engine::Vec2 visibleOrigin_;
     engine::Size stoneSize_;
@@ -201,5 +210,5 @@ private:
     engine::RefPtr<engine::EventListenerKeyboard> keyListener_;
     bool shaking_ = false;
     float shakeElapsed_ = 0;
-    int pendingComboChecks_ = 0;
+    bool endShown_ = false;
 };

@@ -23,8 +23,8 @@ bool GameLayer::onTouchBegan(const Touch& touch) {
     hasMoved = false;
     hasStepped = false;
     touchRef = p;
-    if (isInputLocked || isBusy || isRoundOver || controlStones.empty()) return false;
-    return true;
+    return !isInputLocked && !round_.isBusy() && !round_.isRoundOver() &&
+           !round_.controlStones().empty();
 }
 
 void GameLayer::onTouchMoved(const Touch& touch) {
@@ -44,7 +44,7 @@ void GameLayer::onTouchMoved(const Touch& touch) {
 }
 
 void GameLayer::onTouchEnded(const Touch& touch) {
-    if (!controlStones.empty()) {
+    if (!round_.controlStones().empty()) {
         lockInputBriefly();
         const Vec2 d = touch.getLocation() - touchRef;
         const Vec2 u = unit(d);
@@ -64,7 +64,10 @@ void GameLayer::lockInputBriefly() {
 }
 
 void GameLayer::onKeyPressed(KeyCode key) {
-    if (isInputLocked || isBusy || isRoundOver || controlStones.empty()) return;
+    if (isInputLocked || round_.isBusy() || round_.isRoundOver() ||
+        round_.controlStones().empty()) {
+        return;
+    }
     switch (key) {
         case KeyCode::Left:
             moveTwoStone(kMoveLeft);

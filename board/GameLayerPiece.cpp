@@ -1,290 +1,147 @@
-// The falling piece: drawing the next one, the preview, rotating, moving, dropping, the landing
-// shadows and the progress ladder.
+// The falling piece on screen: the preview, the piece's sprites and where they hang as it
+// turns and moves, the drop, the landing shadows and the progress ladder.
 
 #include <algorithm>
 
 #include "board/GameLayer.h"
 #include "engine/actions/Actions.h"
-#include "engine/base/Random.h"
 
 using namespace engine;
 
 namespace {
 constexpr float kPieceMove = 0.06f;
-
 }  // namespace
 
 void GameLayer::createNextControlStone() {
-    const bool wasTriple = isForcedTriple, wasPair = isForcedPair;
-    if (isForcedTriple) {
-        if (--forcedTripleCount <= 0) {
-            forcedTripleCount = 0;
-            isForcedTriple = false;
-        }
-        forcedPairCount = 0;
-        isForcedPair = false;
-    } else if (isForcedPair) {
-        if (--forcedPairCount <= 0) {
-            forcedPairCount = 0;
-            isForcedPair = false;
-        }
-    }
-    const bool forced = wasTriple || wasPair;
+    play(round_.createNextControlStone());
+}
 
+void GameLayer::createControlStone() {
+    play(round_.createControlStone());
+}
+
+void GameLayer::dealPiece(const std::vector<int>& kinds, bool hideThird) {
+    play(round_.dealPiece(kinds, hideThird));
+}
+
+void GameLayer::showPreview() {
     for (auto& s : nextStones) s->removeFromParent();
     nextStones.clear();
-
-    int roll = wasTriple ? 200 : wasPair ? 0 : GameLayer::randomNumber() % 100;
-    if (isTutorialActive && gameMode == kGameModeSingle) roll = 0;
-    const bool pair = board::BoardRules::rollIsPair(roll, topType);
-    const int count = pair ? 2 : 4;
-
-    std::vector<int> kinds;
-    for (int i = 0; i < count; ++i) {
-        if (forced) {
-            kinds.push_back(forcedType);
-        } else if (i == 0) {
-            kinds.push_back(GameLayer::randomNumber() % topType + 1);
-        } else if (gameMode == kGameModeTimeAttack || gameMode == kGameModePuzzle) {
-            // These modes keep the piece's kinds close together.
-            const int m = gameMode == kGameModeTimeAttack ? 2 : 3;
-            const int d = GameLayer::randomNumber() % m + 1;
-            kinds.push_back(GameLayer::randomNumber() % 2 == 1 ? std::max(kinds[0] - d, 1)
-                                                               : std::min(kinds[0] + d, topType));
-        } else {
-            kinds.push_back(GameLayer::randomNumber() % topType + 1);
-        }
-    }
-    if (pair && isTutorialActive && gameMode == kGameModeSingle) {
-        for (int& k : kinds) k = tutorialStep == 10 ? 2 : 1;
-    }
-
+    if (!boardNode) return;
+    const auto& preview = round_.nextStones();
+    const bool pair = preview.size() == 2;
     const Size fs = boardNode->getContentSize();
     const Vec2 at(0.64f * fs.width, 0.84f * fs.height);
+    // The stones sit around one point: side by side, or as the four corners of a square.
     static const Vec2 kPairAnchors[2] = {{1, 0.5f}, {0, 0.5f}};
     static const Vec2 kBlockAnchors[4] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
-    for (int i = 0; i < count; ++i) {
-        auto s = Stone::createWithType(kinds[static_cast<size_t>(i)], -1, -1, [](MenuItem*) {});
+    for (size_t i = 0; i < preview.size(); ++i) {
+        auto s = Stone::createWithType(preview[i].type, -1, -1, [](MenuItem*) {});
         if (!s) continue;
         s->setScale(0.6f);
         boardNode->addChild(s, 3);
         s->setAnchorPoint(pair ? kPairAnchors[i] : kBlockAnchors[i]);
         s->placeAt(at);
+        s->setVisible(preview[i].visible);
         nextStones.push_back(s);
-    }
-    if (!pair && nextStones.size() == 4) {
-        nextStones[2]->setVisible(roll > 96 && !forced);
     }
 }
 
-void GameLayer::createControlStone() {
-    rotateState = 0;
+void GameLayer::showPiece() {
+    for (auto& s : controlStones) s->removeFromParent();
     controlStones.clear();
-    auto make = [&](size_t from, int row, int column, float y) -> RefPtr<Stone> {
-        auto s = Stone::createWithType(nextStones[from]->type, row, column, [](MenuItem*) {});
-        if (!s) return nullptr;
+    if (!boardNode) return;
+    for (const board::PieceStone& p : round_.controlStones()) {
+        auto s = p.isGem ? Stone::createWithGemsType(p.type, p.row, p.column, [](MenuItem*) {})
+                         : Stone::createWithType(p.type, p.row, p.column, [](MenuItem*) {});
+        if (!s) continue;
+        s->setTag(p.id);  // the round's name for the stone, kept through turns
         boardNode->addChild(s, 2);
-        s->placeAt(Vec2(cellPosition(8, column).x, y));
-        return s;
-    };
-    if (nextStones.size() == 2) {
-        const float y = cellPosition(8, 0).y;
-        for (size_t i = 0; i < 2; ++i) {
-            if (auto s = make(i, 1, 2 + static_cast<int>(i), y)) controlStones.push_back(s);
-        }
-    } else if (nextStones.size() == 4) {
-        const float low = cellPosition(8, 0).y - 60, high = cellPosition(9, 0).y - 60;
-        const int rowsOf[4] = {1, 2, 2, 1}, colsOf[4] = {2, 2, 3, 3};
-        for (size_t i = 0; i < 4; ++i) {
-            auto s = make(i, rowsOf[i], colsOf[i], rowsOf[i] == 1 ? low : high);
-            if (!s) continue;
-            if (i == 2) s->setVisible(nextStones[2]->isVisible());
-            controlStones.push_back(s);
-        }
+        controlStones.push_back(s);
     }
-    createNextControlStone();
+    placePiece(0);
     updateNewPreviewStones(false);
 }
 
-int GameLayer::getMinCollumnOfControlStone() const {
-    int m = 100;
-    for (auto& s : controlStones) {
-        if (s->isVisible()) m = std::min(m, s->column);
+Vec2 GameLayer::pieceStonePosition(size_t index) const {
+    const auto& piece = round_.controlStones();
+    const board::PieceStone& p = piece[index];
+    const float h = stoneSize_.height;
+    const float x = cellPosition(8, p.column).x;
+    const float hang = cellPosition(8, 0).y;
+    if (piece.size() == 4) {
+        // A block hangs a little lower. Square: the left and right pairs; diamond: left, top,
+        // right and bottom around the centre.
+        const float low = hang - 60, high = cellPosition(9, 0).y - 60;
+        if (round_.rotateState() == 0) return Vec2(x, index == 1 || index == 2 ? high : low);
+        if (index == 1) return Vec2(x, high);
+        if (index == 3) return Vec2(x, low);
+        return Vec2(x, low + h / 2);
     }
-    return m;
+    if (piece.size() == 2 && piece[0].column == piece[1].column) {
+        // Upright: the upper stone half a stone above the hanging height, the lower below.
+        return Vec2(x, p.row == 2 ? hang + h / 2 : hang - h / 2);
+    }
+    return Vec2(x, hang);
 }
 
-int GameLayer::getMaxCollumnOfControlStone() const {
-    int m = 0;
-    for (auto& s : controlStones) {
-        if (s->isVisible()) m = std::max(m, s->column);
+void GameLayer::placePiece(float seconds) {
+    const auto& piece = round_.controlStones();
+    if (piece.size() != controlStones.size()) return;
+    // The sprites follow the round's order, which a turn may change.
+    std::vector<RefPtr<Stone>> ordered(piece.size());
+    for (size_t i = 0; i < piece.size(); ++i) {
+        for (auto& s : controlStones) {
+            if (s->getTag() == piece[i].id) ordered[i] = s;
+        }
     }
-    return m;
+    if (std::find(ordered.begin(), ordered.end(), nullptr) != ordered.end()) return;
+    controlStones = std::move(ordered);
+    for (size_t i = 0; i < piece.size(); ++i) {
+        Stone* s = controlStones[i].get();
+        s->row = piece[i].row;
+        s->column = piece[i].column;
+        s->setVisible(piece[i].visible);
+        if (seconds > 0) {
+            s->moveStoneTo(pieceStonePosition(i), seconds);
+        } else {
+            s->placeAt(pieceStonePosition(i));
+        }
+    }
 }
 
 void GameLayer::swapStone() {
-    const float w = stoneSize_.width, h = stoneSize_.height;
-    if (controlStones.size() == 2) {
-        playSound("sfx_move_rotate.m4a");
-        Stone* A = controlStones[0].get();
-        Stone* B = controlStones[1].get();
-        const Vec2 a = A->restPosition, b = B->restPosition;
-        const bool atRightEdge = getMaxCollumnOfControlStone() >= columns - 1;
-        switch (rotateState) {
-            case 0:  // A left, B right: B goes under A
-                B->moveStoneTo(Vec2(a.x, a.y - h / 2), kPieceMove);
-                A->moveStoneTo(Vec2(a.x, a.y + h / 2), kPieceMove);
-                B->column = A->column;
-                A->row = 2;
-                B->row = 1;
-                rotateState = 1;
-                break;
-            case 1:  // A above B
-                if (!atRightEdge) {
-                    B->moveStoneTo(Vec2(b.x, b.y + h / 2), kPieceMove);
-                    A->moveStoneTo(Vec2(b.x + w, b.y + h / 2), kPieceMove);
-                    A->column += 1;
-                    A->row = B->row = 1;
-                    rotateState = 2;
-                } else {
-                    // At the right edge the upright pair lies down to the left.
-                    B->moveStoneTo(Vec2(b.x - w, b.y + h / 2), kPieceMove);
-                    A->moveStoneTo(Vec2(a.x, a.y - h / 2), kPieceMove);
-                    B->column -= 1;
-                    A->row = B->row = 1;
-                    std::swap(controlStones[0], controlStones[1]);
-                    rotateState = 0;
-                }
-                break;
-            case 2:  // B left, A right: A goes under B
-                A->moveStoneTo(Vec2(b.x, b.y - h / 2), kPieceMove);
-                B->moveStoneTo(Vec2(b.x, b.y + h / 2), kPieceMove);
-                A->column = B->column;
-                B->row = 2;
-                A->row = 1;
-                rotateState = 3;
-                break;
-            default:  // 3: B above A
-                if (!atRightEdge) {
-                    A->moveStoneTo(Vec2(a.x, a.y + h / 2), kPieceMove);
-                    B->moveStoneTo(Vec2(a.x + w, a.y + h / 2), kPieceMove);
-                    B->column += 1;
-                } else {
-                    A->moveStoneTo(Vec2(a.x - w, a.y + h / 2), kPieceMove);
-                    B->moveStoneTo(Vec2(b.x, b.y - h / 2), kPieceMove);
-                    A->column -= 1;
-                }
-                A->row = B->row = 1;
-                rotateState = 0;
-                break;
-        }
-        updateNewPreviewStones(false);
-        return;
-    }
-    if (controlStones.size() != 4) return;  // a gem does not turn
-    playSound("sfx_move_rotate.m4a");
-    Stone* S[4] = {controlStones[0].get(), controlStones[1].get(), controlStones[2].get(),
-                   controlStones[3].get()};
-    auto by = [&](Stone* s, float dx, float dy) {
-        s->moveStoneTo(s->restPosition + Vec2(dx, dy), kPieceMove);
-    };
-    if (rotateState == 0) {
-        if (S[1]->column < columns - 1 && S[2]->column < columns - 1) {
-            by(S[0], 0, h / 2);
-            by(S[1], w, 0);
-            by(S[2], w, -h / 2);
-            S[1]->column += 1;
-            S[2]->column += 1;
-        } else {
-            by(S[0], -w, h / 2);
-            by(S[2], 0, -h / 2);
-            by(S[3], -w, 0);
-            S[0]->column -= 1;
-            S[3]->column -= 1;
-        }
-        S[0]->row = 1;
-        S[1]->row = S[3]->isVisible() ? 2 : 1;
-        S[2]->row = 1;
-        S[3]->row = 1;
-        rotateState = 1;
-    } else {
-        if (S[2]->column > 0 && S[3]->column > 0) {
-            by(S[0], 0, h / 2);
-            by(S[2], -w, -h / 2);
-            by(S[3], -w, 0);
-            S[2]->column -= 1;
-            S[3]->column -= 1;
-        } else {
-            by(S[0], w, h / 2);
-            by(S[1], w, 0);
-            by(S[2], 0, -h / 2);
-            S[0]->column += 1;
-            S[1]->column += 1;
-        }
-        S[0]->row = S[3]->isVisible() ? 2 : 1;
-        S[1]->row = S[2]->isVisible() ? 2 : 1;
-        S[2]->row = 1;
-        S[3]->row = 1;
-        controlStones = {controlStones[3], controlStones[0], controlStones[1], controlStones[2]};
-        rotateState = 0;
-    }
-    updateNewPreviewStones(false);
+    play(round_.swapStone());
 }
 
 void GameLayer::moveTwoStone(kMoveType move) {
-    if (controlStones.empty()) return;
-    const int step = move == kMoveLeft ? -1 : 1;
-    if (move == kMoveLeft && getMinCollumnOfControlStone() < 1) return;
-    if (move == kMoveRight && getMaxCollumnOfControlStone() >= columns - 1) return;
-    playSound("sfx_move_rotate.m4a");
-    for (auto& s : controlStones) {
-        s->moveStoneTo(s->restPosition + Vec2(step * stoneSize_.width, 0), kPieceMove);
-        s->column += step;
-    }
-    updateNewPreviewStones(false);
+    play(round_.moveTwoStone(move));
 }
 
 void GameLayer::updateNewPreviewStones(bool clearOnly) {
     if (!isPreviewOptionOn()) return;
     for (auto& s : shadowStones) s->removeFromParent();
     shadowStones.clear();
-    if (clearOnly) return;
-    auto add = [&](RefPtr<Stone> shadow, Stone* of) {
+    if (clearOnly || !boardNode) return;
+    const auto& piece = round_.controlStones();
+    auto add = [&](RefPtr<Stone> shadow, const board::PieceStone& of) {
         if (!shadow) return;
-        int row = getLastRowOfCollumn(of->column) + of->row;
         boardNode->addChild(shadow, 1);
-        shadow->placeAt(cellPosition(row, of->column));
+        shadow->placeAt(cellPosition(round_.landingRow(of), of.column));
         shadowStones.push_back(shadow);
     };
-    if (controlStones.size() == 1) {
-        Stone* gem = controlStones[0].get();
-        if (gem->isVisible()) add(Stone::createWithGemsType(gem->type, -1, -1), gem);
-        return;
-    }
-    for (auto& s : controlStones) {
-        if (s->isVisible()) add(Stone::createWithShadowType(s->type, -1, -1), s.get());
+    // A gem's shadow is its own picture; a piece's, the shadows of its kinds.
+    for (const board::PieceStone& p : piece) {
+        if (!p.visible) continue;
+        add(p.isGem ? Stone::createWithGemsType(p.type, -1, -1)
+                    : Stone::createWithShadowType(p.type, -1, -1),
+            p);
     }
 }
 
 void GameLayer::moveDownStone() {
-    if (controlStones.empty()) return;
-    isBusy = true;
-    // Landing rows from the board as it is, before any stone of the piece lands.
-    std::vector<int> landing;
-    for (auto& s : controlStones) landing.push_back(getLastRowOfCollumn(s->column));
-    std::vector<RefPtr<Stone>> kept;
-    for (size_t i = 0; i < controlStones.size(); ++i) {
-        Stone* s = controlStones[i].get();
-        if (!s->isVisible()) {
-            s->removeFromParent();
-            continue;
-        }
-        s->row += landing[i];
-        s->moveStoneTo(cellPosition(s->row, s->column), kPieceMove);
-        kept.push_back(controlStones[i]);
-    }
-    controlStones = std::move(kept);
-    chainValue = chainBase;
+    if (round_.controlStones().empty() || round_.isBusy() || round_.isRoundOver()) return;
+    play(round_.moveDownStone());
     runAction(Sequence::create({
         DelayTime::create(0.1f),
         CallFunc::create([this] {
@@ -292,13 +149,13 @@ void GameLayer::moveDownStone() {
             updateNewPreviewStones(true);
         }),
         DelayTime::create(0.1f),
-        CallFunc::create([this] { landPiece(); }),
+        CallFunc::create([this] { runPendingStep(); }),
     }));
 }
 
 void GameLayer::createLockProgressStone(int type) {
     auto s = Stone::createWithType(type, -1, -1, [](MenuItem*) {});
-    if (!s) return;
+    if (!s || !boardNode) return;
     s->setScale(0.9f);
     s->setOpacity(50);
     const float b = s->getContentSize().height * 0.9f;
@@ -309,12 +166,11 @@ void GameLayer::createLockProgressStone(int type) {
 void GameLayer::createNewProgressStone(int type) {
     playSound("sfx_start_sound.m4a");
     auto s = Stone::createWithType(type, -1, -1, [](MenuItem*) {});
-    if (!s) return;
+    if (!s || !boardNode) return;
     s->setScale(0.9f);
     const float b = s->getContentSize().height * 0.9f;
     const Size fs = boardNode->getContentSize();
     boardNode->addChild(s, 2);
     s->placeAt(Vec2(0.12f * fs.width, fs.height));
     s->moveStoneTo(Vec2(0.12f * fs.width, 30 + b / 2 + (type - 1) * b), 0.5f);
-    reportTarget(kTargetReachKind, type);
 }

@@ -10,12 +10,13 @@
 using namespace engine;
 
 void GameLayer::showGameOver() {
-    if (isRoundOver) return;
-    isRoundOver = true;
+    if (endShown_) return;
+    endShown_ = true;
+    round_.endRound(board::RoundOutcome::GameOver);  // nothing when the round ended it itself
     shakeScreen();
     std::vector<RefPtr<Stone>> stones;
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
+    for (int r = 0; r < board::kRows; ++r) {
+        for (int c = 0; c < board::kColumns; ++c) {
             if (Stone* s = matrix[r][c]) {
                 shakeObject(s, 0.5f, r * 100 + c);
                 stones.push_back(s);
@@ -25,6 +26,7 @@ void GameLayer::showGameOver() {
     runAction(Sequence::create({
         DelayTime::create(0.8f),
         CallFunc::create([this, stones] {
+            round_.clearBoard();
             for (auto& s : stones) {
                 char key[32];
                 std::snprintf(key, sizeof key, "shake_%d", s->row * 100 + s->column);

@@ -9,7 +9,6 @@
 #include "board/GameLayer.h"
 #include "board/Pictures.h"
 #include "data/GameUtils.h"
-#include "data/SealedNumber.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/render/ShaderProgram.h"
@@ -46,27 +45,23 @@ RefPtr<Label> bigLabel(const std::string& text, const char* font, float size, Co
 }
 }  // namespace
 
-int GameLayer::getScore() const {
-    int score = SealedNumber::open(scoreStore, MaskingOffset(chainBase));
-    return score;
-}
-
 void GameLayer::setScore(int score) {
-    scoreStore = SealedNumber::seal(std::max(0, score), MaskingOffset(chainBase));
+    round_.setScore(score);
 }
 
 void GameLayer::addNewScore(int points) {
-    if (isRoundOver) return;
-    const int gained = points * chainCount();
-    const int old = getScore();
+    round_.clearEvents();
+    round_.addNewScore(points);
+    play(round_.events());
+}
+
+void GameLayer::showPoints(const board::PointsScored& e) {
     if ((gameMode == kGameModeSingle || gameMode == kGameModeEndless) &&
-        old + gained > bestSingleScore() && !getChildByTag(kNewHighScoreTag)) {
+        e.score > bestSingleScore() && !getChildByTag(kNewHighScoreTag)) {
         showNewHighScoreBadge();
     }
-    setScore(old + gained);
-    showScore(old, gained, getScore());
-    reportTarget(kTargetScore, getScore());
-    if (gameMode == kGameModeSingle) updateAchievement(3, 1, getScore());
+    showScore(e.before, e.gained, e.score);
+    if (gameMode == kGameModeSingle) updateAchievement(3, 1, e.score);
 }
 
 void GameLayer::showScore(int from, int gained, int finalScore) {
@@ -116,8 +111,7 @@ void GameLayer::showNewHighScoreBadge() {
     badge->runAction(ScaleTo::create(0.25f, 1.0f));
 }
 
-void GameLayer::checkEffectCombo() {
-    const int c = chainCount();
+void GameLayer::checkEffectCombo(int c) {
     if (c > 1) {
         shakeScreen();
         char text[32];
@@ -137,7 +131,6 @@ void GameLayer::checkEffectCombo() {
         }
         if (gameMode == kGameModeSingle) updateAchievement(2, c, 1);
     }
-    reportTarget(kTargetCombo, c);
 }
 
 void GameLayer::checkEffectComboStatus(int chain) {
@@ -177,8 +170,8 @@ void GameLayer::createEffect(Stone* from, Stone* to) {
         boardNode->addChild(spark, 2);
         if (to) {
             Vec2 e = start - to->getPosition();
-            if (e.x == 0 && GameLayer::randomNumber() % 2 == 0) e.x = -3 * w;
-            if (e.y == 0 && GameLayer::randomNumber() % 2 == 0) e.y = -3 * h;
+            if (e.x == 0 && GameLayer::cosmeticNumber() % 2 == 0) e.x = -3 * w;
+            if (e.y == 0 && GameLayer::cosmeticNumber() % 2 == 0) e.y = -3 * h;
             Vec2 dir = e;
             float grow = 0.2f, growTime = 0.01f;
             if (i == 1) {
@@ -201,8 +194,8 @@ void GameLayer::createEffect(Stone* from, Stone* to) {
             float grow = i == 1 ? 0.7f : i == 3 ? 0.4f : 0.2f;
             float growTime = i == 1 ? 0.1f : 0.01f;
             const float angle =
-                static_cast<float>(GameLayer::randomNumber() % 360) * 3.14159265f / 180.0f;
-            const float r = static_cast<float>(150 + GameLayer::randomNumber() % 150);
+                static_cast<float>(GameLayer::cosmeticNumber() % 360) * 3.14159265f / 180.0f;
+            const float r = static_cast<float>(150 + GameLayer::cosmeticNumber() % 150);
             const Vec2 u(std::cos(angle), std::sin(angle));
             spark->runAction(Sequence::create({
                 ScaleBy::create(growTime, grow),
@@ -219,7 +212,7 @@ namespace {
 // The jitter of a shake at progress p (0..1): full strength for the first half, then fading.
 Vec2 shakeOffset(float p, float amplitude, float speed) {
     const int n =
-        static_cast<int>(static_cast<float>(GameLayer::randomNumber() % 2000 - 1000) + speed * p);
+        static_cast<int>(static_cast<float>(GameLayer::cosmeticNumber() % 2000 - 1000) + speed * p);
     const float d = p < 0.5f ? 0.0f : std::min(2 * p - 1, 1.0f);
     const float a = amplitude * (1 - d);
     return Vec2((2 * GameLayer::noise(n, 0) - 1) * a, (2 * GameLayer::noise(0, n) - 1) * a);

@@ -23,7 +23,28 @@ printf '[[0,0,0,0,0,0],[1,0,0,0,0,0],[201,0,0,0,0,5]]' > "$work/board.json"
 grep -q '\[201,0,0,0,0,5\]' "$work/board-out.json"
 grep -q '\[1,0,0,0,0,0\]' "$work/board-out.json"
 
-printf '[[1,2,"x"]]' > "$work/bad.json"
-if "$bin" --headless --quit-after 1 --board "$work/bad.json" 2> "$work/err.txt"; then exit 1; fi
-grep -q "board cells" "$work/err.txt"
+# A byte-order mark before the board is fine.
+printf '\357\273\277[[0,0,0,0,0,0],[1,0,0,0,0,0],[201,0,0,0,0,5]]' > "$work/bom.json"
+"$bin" --headless --seed 3 --quit-after 1 --board "$work/bom.json" --dump-state > "$work/bom-out.json"
+cmp "$work/board-out.json" "$work/bom-out.json"
+
+# Bad boards are refused with a message saying what is wrong, whichever way they are bad.
+refused() {
+  printf '%s' "$1" > "$work/bad.json"
+  if "$bin" --headless --quit-after 1 --board "$work/bad.json" 2> "$work/err.txt"; then
+    echo "accepted a bad board: $1"; exit 1
+  fi
+  grep -q "$2" "$work/err.txt"
+}
+refused '[[1,2,"x"]]' "board cells"
+refused '[[1,2,3,4,5,6,7]]' "more than 6 cells"
+refused '[[0],[0],[0],[0],[0],[0],[0],[0],[0],[0]]' "more than 9 rows"
+refused '[[100,0,0]]' "a lock needs a stone"
+refused '[[13]]' "board cells"
+
+# Top-kind stones whose group carries a forced-piece effect: the round goes on with a piece
+# (it used to freeze with none, and a run without --quit-after never ended).
+printf '[[12,0,0,0,0,0],[12,0,0,0,0,0],[11,0,0,0,0,0],[11,0,0,0,0,0],[11,0,0,0,0,0],[11,0,0,0,0,0]]' > "$work/high.json"
+timeout 60 "$bin" --headless --seed 1 --moves R,R,R,T,R,D,T,D --board "$work/high.json" --dump-state > "$work/high-out.json"
+grep -q '"piece":\[{' "$work/high-out.json"
 echo "scripted runs agree"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "board/RoundSeeds.h"
 #include "data/SoundManager.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioDevice.h"
@@ -58,10 +59,7 @@ void PlayScreenFixture::SetUp() {
     }
     AudioPlayer::getInstance()->useDevice(std::make_unique<NullAudioDevice>());
 
-    layer = GameLayer::create(kGameModeSingle, nullptr);
-    ASSERT_TRUE(layer);
-    scene().addChild(layer);
-    advanceFrames(1);
+    newScreen(kSeed);
 }
 
 void PlayScreenFixture::TearDown() {
@@ -72,24 +70,7 @@ void PlayScreenFixture::TearDown() {
 }
 
 void PlayScreenFixture::setPiece(const std::vector<int>& kinds, bool hideThird) {
-    for (auto& s : layer->controlStones) s->removeFromParent();
-    layer->controlStones.clear();
-    // A forced triple makes three-stone blocks, a forced pair pairs: both of forcedType.
-    // Build the preview from the kinds we want and turn it into the piece.
-    for (auto& s : layer->nextStones) s->removeFromParent();
-    layer->nextStones.clear();
-    const bool pair = kinds.size() == 2;
-    const size_t n = pair ? 2 : 4;
-    static const Vec2 pairAnchors[2] = {{1, 0.5f}, {0, 0.5f}};
-    static const Vec2 blockAnchors[4] = {{1, 1}, {1, 0}, {0, 0}, {0, 1}};
-    for (size_t i = 0; i < n && i < kinds.size(); ++i) {
-        auto s = Stone::createWithType(kinds[i], -1, -1);
-        s->setAnchorPoint(pair ? pairAnchors[i] : blockAnchors[i]);
-        layer->boardNode->addChild(s);
-        if (!pair && hideThird && i == 2) s->setVisible(false);
-        layer->nextStones.push_back(s);
-    }
-    layer->createControlStone();
+    layer->dealPiece(kinds, hideThird);
 }
 
 void PlayScreenFixture::layBoard(const std::vector<std::string>& topFirst) {
@@ -106,7 +87,44 @@ void PlayScreenFixture::layBoard(const std::vector<std::string>& topFirst) {
 }
 
 void PlayScreenFixture::lockAt(int row, int column, int level) {
-    if (Stone* s = layer->stoneAt(row, column)) s->setLevelStone(level);
+    board::StoneState s = layer->round().at(row, column);
+    s.levelStone = level;
+    layer->placeStone(row, column, s);
+}
+
+void PlayScreenFixture::newScreen(uint32_t seed, kGameMode mode) {
+    if (layer) layer->removeFromParent();
+    board::RoundSeeds::start(seed);
+    layer = GameLayer::create(mode, nullptr);
+    ASSERT_TRUE(layer);
+    scene().addChild(layer);
+    advanceFrames(1);
+}
+
+void PlayScreenFixture::expectViewMatchesRound() const {
+    const board::Round& round = layer->round();
+    for (int r = 0; r < board::kRows; ++r) {
+        for (int c = 0; c < board::kColumns; ++c) {
+            SCOPED_TRACE(testing::Message() << "cell " << r << "," << c);
+            const board::StoneState& cell = round.at(r, c);
+            Stone* s = layer->stoneAt(r, c);
+            ASSERT_EQ(s != nullptr, !cell.empty());
+            if (!s) continue;
+            EXPECT_EQ(s->type, cell.type);
+            EXPECT_EQ(s->getLevelStone(), cell.levelStone);
+            EXPECT_EQ(s->row, r);
+            EXPECT_NE(s->getParent(), nullptr);
+        }
+    }
+    const auto& piece = round.controlStones();
+    const auto& sprites = layer->getControlStones();
+    ASSERT_EQ(sprites.size(), piece.size());
+    for (size_t i = 0; i < piece.size(); ++i) {
+        EXPECT_EQ(sprites[i]->type, piece[i].type);
+        EXPECT_EQ(sprites[i]->column, piece[i].column);
+        EXPECT_EQ(sprites[i]->isVisible(), piece[i].visible);
+    }
+    ASSERT_EQ(layer->getNextStones().size(), round.nextStones().size());
 }
 
 // Each gesture is followed by a pause longer than the input lock, as a player's would be.
@@ -130,7 +148,7 @@ bool PlayScreenFixture::settle(double seconds) {
     const int frames = static_cast<int>(seconds * 60);
     for (int i = 0; i < frames; ++i) {
         advanceFrames(1);
-        if (layer->isIdle() || layer->isRoundOver) {
+        if (layer->isIdle() || layer->isRoundOver()) {
             advanceFrames(6);  // let the input lock and the last moves end
             return true;
         }
@@ -140,7 +158,7 @@ bool PlayScreenFixture::settle(double seconds) {
 
 std::vector<int> PlayScreenFixture::pieceColumns() const {
     std::vector<int> out;
-    for (auto& s : layer->controlStones) {
+    for (auto& s : layer->getControlStones()) {
         if (s->isVisible()) out.push_back(s->column);
     }
     return out;

@@ -20,6 +20,11 @@ protected:
     // lockAt adds a lock.
     void layBoard(const std::vector<std::string>& topFirst);
     void lockAt(int row, int column, int level);
+    // A new play screen in place of the fixture's, its round dealt from `seed`.
+    void newScreen(uint32_t seed, kGameMode mode = kGameModeSingle);
+    // The sprites on the playfield mirror the round: one per stone, of its kind and lock, and
+    // the piece's sprites in the round's order and columns.
+    void expectViewMatchesRound() const;
 
     // Gestures in the lower part of the screen.
     void tapBoard();
