@@ -1,6 +1,7 @@
 #include "board/BoardRules.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace board {
@@ -81,9 +82,49 @@ std::vector<Cell> BoardRules::firstGroupInColumn(const KindGrid& kinds, int colu
 }
 
 std::vector<Cell> BoardRules::nextGroup(const KindGrid& kinds) {
+    // The same answer as asking every column in turn, in one labelling pass: each stone gets
+    // the number of its connected group, then the first stone (by column, then row) of a group
+    // of three or more names the group.
+    std::array<std::array<int, kColumns>, kRows> label{};
+    std::array<int, kRows * kColumns + 1> size{};
+    std::array<Cell, kRows * kColumns> stack{};
+    int groups = 0;
+    const int dr[4] = {1, -1, 0, 0};
+    const int dc[4] = {0, 0, -1, 1};
+    for (int r = 0; r < kRows; ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (kinds[r][c] == 0 || label[r][c] != 0) continue;
+            const int id = ++groups;
+            size_t top = 0;
+            stack[top++] = {r, c};
+            label[r][c] = id;
+            while (top > 0) {
+                const Cell at = stack[--top];
+                ++size[id];
+                for (int i = 0; i < 4; ++i) {
+                    const int nr = at.row + dr[i], nc = at.column + dc[i];
+                    if (!okValue(nr, nc) || label[nr][nc] != 0 || kinds[nr][nc] != kinds[r][c]) {
+                        continue;
+                    }
+                    label[nr][nc] = id;
+                    stack[top++] = {nr, nc};
+                }
+            }
+        }
+    }
     for (int c = 0; c < kColumns; ++c) {
-        auto g = firstGroupInColumn(kinds, c);
-        if (!g.empty()) return g;
+        for (int r = 0; r < kRows; ++r) {
+            const int id = label[r][c];
+            if (id == 0 || size[id] < 3) continue;
+            std::vector<Cell> out;
+            out.reserve(static_cast<size_t>(size[id]));
+            for (int rr = 0; rr < kRows; ++rr) {
+                for (int cc = 0; cc < kColumns; ++cc) {
+                    if (label[rr][cc] == id) out.push_back({rr, cc});
+                }
+            }
+            return out;
+        }
     }
     return {};
 }
@@ -113,11 +154,16 @@ bool BoardRules::checkArray(const Pattern& a, const Pattern& b) {
     return true;
 }
 
-int BoardRules::shapeCode(const std::vector<Cell>& group) {
-    if (group.size() < 4) return 0;
-    const int r0 = minRow(group), c0 = minColumn(group);
+int BoardRules::shapeCode(const Cell* first, const Cell* last) {
+    if (last - first < 4) return 0;
+    int r0 = 100, c0 = 100;
+    for (const Cell* c = first; c != last; ++c) {
+        r0 = std::min(r0, c->row);
+        c0 = std::min(c0, c->column);
+    }
     Pattern g{};
-    for (auto& cell : group) {
+    for (const Cell* it = first; it != last; ++it) {
+        const Cell& cell = *it;
         int r = cell.row - r0, c = cell.column - c0;
         if (r >= 0 && r < 5 && c >= 0 && c < 5) g[r][c] = 1;
     }

@@ -44,7 +44,10 @@ public:
     static std::vector<Cell> nextGroup(const KindGrid& kinds);
 
     // The shape code 0..10 of a group (fewer than four stones: 0).
-    static int shapeCode(const std::vector<Cell>& group);
+    static int shapeCode(const Cell* first, const Cell* last);
+    static int shapeCode(const std::vector<Cell>& group) {
+        return shapeCode(group.data(), group.data() + group.size());
+    }
 
     // 5 x 5 grids, row 0 = the group's lowest row.
     using Pattern = std::array<std::array<int, 5>, 5>;

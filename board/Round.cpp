@@ -20,28 +20,16 @@ Round::Round(const RoundSetup& setup)
       score_(MaskingOffset(setup.chainBase), 0),
       rng_(setup.seed) {}
 
-const RoundEvents& Round::begin() {
-    events_.clear();
-    return events_;
-}
-
 const RoundEvents& Round::start(const StoredBoard* startingBoard) {
-    begin();
+    const Step scope(*this);
     topType_ = 2;
     emit(KindUnlocked{1, false});
     emit(TargetReported{kTargetReachKind, 1});
     emit(KindUnlocked{2, false});
     emit(TargetReported{kTargetReachKind, 2});
-    RoundEvents opening = events_;
-    if (startingBoard) {
-        const RoundEvents& laid = loadFirstMatrix(*startingBoard);
-        opening.insert(opening.end(), laid.begin(), laid.end());
-    }
+    if (startingBoard) loadFirstMatrix(*startingBoard);
     createNextControlStone();
-    opening.insert(opening.end(), events_.begin(), events_.end());
     createControlStone();
-    opening.insert(opening.end(), events_.begin(), events_.end());
-    events_ = std::move(opening);
     return events_;
 }
 
@@ -87,7 +75,7 @@ void Round::loadMatrix() {
 }
 
 const RoundEvents& Round::loadFirstMatrix(const StoredBoard& board) {
-    begin();
+    const Step scope(*this);
     const auto& stored = board.rows();
     const int R = static_cast<int>(stored.size());
     int largest = 0;
@@ -146,7 +134,7 @@ RoundOutcome Round::fullBoardOutcome() const {
 }
 
 const RoundEvents& Round::endRound(RoundOutcome outcome) {
-    begin();
+    const Step scope(*this);
     if (isRoundOver_) return events_;
     isRoundOver_ = true;
     emit(RoundEnded{outcome});

@@ -230,7 +230,20 @@ public:
     int randomNumber() { return static_cast<int>(rng_() & 0x7fffffffu); }
 
 private:
-    const RoundEvents& begin();
+    // An operation's scope: the outermost one starts a fresh list of events, the ones it runs
+    // inside add to it.
+    class Step {
+    public:
+        explicit Step(Round& round) : round_(round) {
+            if (round_.depth_++ == 0) round_.events_.clear();
+        }
+        ~Step() { --round_.depth_; }
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        Round& round_;
+    };
     void emit(RoundEvent e) { events_.push_back(e); }
     KindGrid kinds() const;
     bool effectsAllowed() const;
@@ -270,6 +283,7 @@ private:
     int rearrangements_ = 0;
     std::mt19937 rng_;
     RoundEvents events_;
+    int depth_ = 0;
 };
 
 }  // namespace board

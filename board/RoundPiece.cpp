@@ -8,7 +8,7 @@
 namespace board {
 
 const RoundEvents& Round::createNextControlStone() {
-    begin();
+    const Step scope(*this);
     const bool wasTriple = isForcedTriple_, wasPair = isForcedPair_;
     if (isForcedTriple_) {
         if (--forcedTripleCount_ <= 0) {
@@ -60,7 +60,7 @@ const RoundEvents& Round::createNextControlStone() {
 }
 
 const RoundEvents& Round::createControlStone() {
-    begin();
+    const Step scope(*this);
     rotateState_ = 0;
     controlStones_.clear();
     if (nextStones_.size() == 2) {
@@ -78,14 +78,12 @@ const RoundEvents& Round::createControlStone() {
         }
     }
     emit(PieceMade{});
-    RoundEvents made = events_;
     createNextControlStone();
-    made.insert(made.end(), events_.begin(), events_.end());
-    events_ = std::move(made);
     return events_;
 }
 
 const RoundEvents& Round::dealPiece(const std::vector<int>& kinds, bool hideThird) {
+    const Step scope(*this);
     nextStones_.clear();
     const size_t n = kinds.size() == 2 ? 2 : 4;
     for (size_t i = 0; i < n; ++i) {
@@ -197,7 +195,7 @@ void Round::turnBlock() {
 }
 
 const RoundEvents& Round::swapStone() {
-    begin();
+    const Step scope(*this);
     if (isBusy_ || isRoundOver_) return events_;
     if (controlStones_.size() == 2) {
         turnPair();
@@ -211,18 +209,18 @@ const RoundEvents& Round::swapStone() {
 }
 
 const RoundEvents& Round::moveTwoStone(kMoveType move) {
-    begin();
+    const Step scope(*this);
     if (controlStones_.empty() || isBusy_ || isRoundOver_) return events_;
     if (move == kMoveLeft && getMinCollumnOfControlStone() < 1) return events_;
     if (move == kMoveRight && getMaxCollumnOfControlStone() >= columns - 1) return events_;
-    const int step = move == kMoveLeft ? -1 : 1;
-    for (auto& s : controlStones_) s.column += step;
-    emit(PieceShifted{step});
+    const int shift = move == kMoveLeft ? -1 : 1;
+    for (auto& s : controlStones_) s.column += shift;
+    emit(PieceShifted{shift});
     return events_;
 }
 
 const RoundEvents& Round::moveDownStone() {
-    begin();
+    const Step scope(*this);
     if (controlStones_.empty() || isBusy_ || isRoundOver_) return events_;
     isBusy_ = true;
     // Landing rows from the board as it is, before any stone of the piece lands.

@@ -27,7 +27,8 @@ const RoundEvents& Round::advance() {
         case SettleStep::None:
             break;
     }
-    return begin();
+    const Step scope(*this);
+    return events_;
 }
 
 void Round::settle() {
@@ -37,7 +38,7 @@ void Round::settle() {
 }
 
 const RoundEvents& Round::landPiece() {
-    begin();
+    const Step scope(*this);
     setPending(SettleStep::None, SettleWait::Now);
     bool overflow = false;
     int landed = 0;
@@ -89,7 +90,7 @@ bool Round::dropDownOneRow(int column, bool) {
 }
 
 const RoundEvents& Round::checkMatching() {
-    begin();
+    const Step scope(*this);
     bool moved = false;
     for (int c = 0; c < columns; ++c) moved = dropDownOneRow(c) || moved;
     setPending(moved ? SettleStep::Gravity : SettleStep::Match, SettleWait::AfterGravity);
@@ -122,7 +123,7 @@ Round::CellList Round::markCannotDropRowInCollumn(int column, bool) {
 }
 
 int Round::checkCompineStype(const CellList& group) const {
-    return BoardRules::shapeCode(std::vector<Cell>(group.begin(), group.end()));
+    return BoardRules::shapeCode(group.begin(), group.end());
 }
 
 bool Round::effectsAllowed() const {
@@ -137,7 +138,7 @@ void Round::raiseTopType() {
 }
 
 const RoundEvents& Round::matchingStep() {
-    begin();
+    const Step scope(*this);
     // The group through the leftmost column, its lowest stone first; the search is one pass
     // over the board.
     const KindGrid grid = kinds();
@@ -291,7 +292,7 @@ const RoundEvents& Round::matchingStep() {
 }
 
 const RoundEvents& Round::chainEnd() {
-    begin();
+    const Step scope(*this);
     setPending(SettleStep::None, SettleWait::Now);
     const int chain = chainCount();
     emit(ChainEnded{chain});
@@ -338,15 +339,11 @@ const RoundEvents& Round::chainEnd() {
     }
 
     isBusy_ = false;
-    RoundEvents ending = events_;
     if ((isForcedTriple_ && forcedTripleCount_ == 3) || (isForcedPair_ && forcedPairCount_ == 2)) {
         // The forced pieces start at once: the preview is drawn again first.
         createNextControlStone();
-        ending.insert(ending.end(), events_.begin(), events_.end());
     }
     createControlStone();
-    ending.insert(ending.end(), events_.begin(), events_.end());
-    events_ = std::move(ending);
     emit(TargetReported{kTargetKindLeft, 0});
     emit(TargetReported{kTargetStonesLeft, stoneCount()});
     emit(TargetReported{kTargetTurns, 1});
