@@ -155,6 +155,13 @@ private:
 
     // Showing events. `play` takes a copy: a handler may ask the round for more.
     void play(board::RoundEvents events);
+    // Runs one of the round's finer operations (those that add to its events) and shows it.
+    template <class Operation>
+    void playNow(Operation operation) {
+        round_.clearEvents();
+        operation(round_);
+        play(round_.events());
+    }
     void playRearrangement(const board::RoundEvents& events, size_t& i);
     void showNewStone(const board::StoneMade& made);
     void revealNewStone(Stone* stone);

@@ -50,9 +50,7 @@ void GameLayer::setScore(int score) {
 }
 
 void GameLayer::addNewScore(int points) {
-    round_.clearEvents();
-    round_.addNewScore(points);
-    play(round_.events());
+    playNow([points](board::Round& r) { r.addNewScore(points); });
 }
 
 void GameLayer::showPoints(const board::PointsScored& e) {

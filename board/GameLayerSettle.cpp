@@ -100,34 +100,25 @@ void GameLayer::chainEnd() {
 }
 
 bool GameLayer::dropDownOneRow(int column, bool) {
-    round_.clearEvents();
-    const bool moved = round_.dropDownOneRow(column);
-    play(round_.events());
+    bool moved = false;
+    playNow([&](board::Round& r) { moved = r.dropDownOneRow(column); });
     return moved;
 }
 
 void GameLayer::randomStonesPuzzle() {
-    round_.clearEvents();
-    round_.randomStonesPuzzle();
-    play(round_.events());
+    playNow([](board::Round& r) { r.randomStonesPuzzle(); });
 }
 
 void GameLayer::moveUpOneRow(int row) {
-    round_.clearEvents();
-    round_.moveUpOneRow(row);
-    play(round_.events());
+    playNow([row](board::Round& r) { r.moveUpOneRow(row); });
 }
 
 void GameLayer::moveDownOneRow(int row) {
-    round_.clearEvents();
-    round_.moveDownOneRow(row);
-    play(round_.events());
+    playNow([row](board::Round& r) { r.moveDownOneRow(row); });
 }
 
 void GameLayer::clearSomeStone(int n) {
-    round_.clearEvents();
-    round_.clearSomeStone(n);
-    play(round_.events());
+    playNow([n](board::Round& r) { r.clearSomeStone(n); });
 }
 
 // --- the events
