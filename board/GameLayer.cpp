@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "board/Pictures.h"
+#include "widgets/Pictures.h"
 #include "board/RoundSeeds.h"
 #include "data/GameUtils.h"
 #include "data/SealedNumber.h"

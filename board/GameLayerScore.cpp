@@ -7,7 +7,7 @@
 #include <map>
 
 #include "board/GameLayer.h"
-#include "board/Pictures.h"
+#include "widgets/Pictures.h"
 #include "data/GameUtils.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"

@@ -7,7 +7,7 @@
 
 #include "board/GameLayer.h"
 #include "board/GameObject.h"
-#include "board/Pictures.h"
+#include "widgets/Pictures.h"
 #include "engine/actions/Actions.h"
 #include "engine/particles/ParticleSystem.h"
 
