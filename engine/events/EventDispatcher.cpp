@@ -215,16 +215,46 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
+    if (!pressed) {
+        auto it = heldKeys_.find(key);
+        if (it == heldKeys_.end()) return;
+        std::vector<RefPtr<EventListenerKeyboard>> heard = std::move(it->second);
+        heldKeys_.erase(it);
+        if (!enabled_) return;
+        // Only those that can still hear now: not hidden, paused or gone off stage since.
+        const std::vector<RefPtr<EventListenerKeyboard>> now = ordered<EventListenerKeyboard>();
+        {
+            DepthGuard guard(depth_);
+            for (auto& l : heard) {
+                if (!l->registered_ || !l->enabled_ || !l->onKeyReleased) continue;
+                if (std::find(now.begin(), now.end(), l) == now.end()) continue;
+                RefPtr<Node> keep(l->node_);
+                auto fn = l->onKeyReleased;
+                fn(key);
+            }
+        }
+        finishDispatch();
+        return;
+    }
+
+    // A press without the release of the last one (lost in a transition): forget the old one.
+    heldKeys_.erase(key);
     if (!enabled_) return;
+    std::vector<RefPtr<EventListenerKeyboard>> heard;
     {
         DepthGuard guard(depth_);
         for (auto& l : ordered<EventListenerKeyboard>()) {
             if (!l->registered_ || !l->enabled_) continue;
             RefPtr<Node> keep(l->node_);
-            auto fn = pressed ? l->onKeyPressed : l->onKeyReleased;
-            if (fn) fn(key);
+            heard.push_back(l);
+            if (l->onKeyPressed) {
+                auto fn = l->onKeyPressed;
+                fn(key);
+            }
+            if (l->isSwallowKeys()) break;
         }
     }
+    if (!heard.empty()) heldKeys_[key] = std::move(heard);
     finishDispatch();
 }
 

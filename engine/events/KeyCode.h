@@ -18,7 +18,9 @@ enum class KeyCode : int {
     Right,
     Up,
     Down,
-    // The phone's back key; the desktop maps Escape to it as well.
+    // The phone's back key. The desktop delivers its Escape key as Escape and then as Back
+    // (press and release each), so listen for Back only: a listener handling both hears the
+    // one desktop key twice.
     Back,
     Menu,
 };

@@ -6,6 +6,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Touch.h"
+#include "engine/notify/NotificationCenter.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/scene/Director.h"
 #include "engine/scheduler/Scheduler.h"
@@ -37,6 +38,8 @@ RefPtr<Node> Node::create() {
 Node::Node() = default;
 
 Node::~Node() {
+    // First: nothing posted while the rest of the node goes may reach its observers.
+    observers_.clear();
     if (auto* am = actionManager()) am->removeAllActionsFromTarget(this);
     if (auto* s = scheduler()) s->unscheduleAllForTarget(this);
     if (listenerCount_ > 0) {
@@ -44,6 +47,16 @@ Node::~Node() {
             d->getEventDispatcher()->removeEventListenersForTarget(this);
     }
     for (auto& c : children_) c->parent_ = nullptr;
+}
+
+// --- notifications
+
+void Node::observe(const std::string& name, std::function<void(const Value&)> handler) {
+    ObserverHandle h = NotificationCenter::getInstance()->observe(name, std::move(handler));
+    if (!h) return;
+    // Handles of a center that was destroyed since (tests) are dead weight.
+    std::erase_if(observers_, [](const ObserverHandle& o) { return !o.isActive(); });
+    observers_.push_back(std::move(h));
 }
 
 // --- place

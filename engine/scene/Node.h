@@ -9,6 +9,9 @@
 // actions and schedules for good; this is safe from inside any of its call-backs, because the
 // engine keeps the node alive until the call-back returns.
 //
+// A node may own NotificationCenter observers (observe()): they live exactly as long as the
+// node, on stage or off, paused or not, and end when its destruction begins.
+//
 // Nodes live in RefPtr handles only (create() or makeRef), never on the stack.
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "engine/math/AffineTransform.h"
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
+#include "engine/notify/ObserverHandle.h"
 
 namespace engine {
 
@@ -27,6 +31,7 @@ class Action;
 class Renderer;
 class ShaderProgram;
 class Touch;
+class Value;
 
 class Node : public Ref {
 public:
@@ -162,6 +167,16 @@ public:
     void resume();
     bool isPaused() const { return userPaused_; }
 
+    // --- notifications
+    // Observes `name` on the NotificationCenter for as long as this node exists, on stage or
+    // off, paused or not: the handler is never called once Node's destructor has begun, also
+    // when the node goes during a post (the rest of that post skips it). Subclass destructors
+    // run before Node's, so they must not post what their own handlers hear. Register once (in
+    // init or the constructor, not in onEnter, which may run many times); to end one observer
+    // early, keep your own ObserverHandle from NotificationCenter::observe() instead. Do not
+    // capture a RefPtr to this node in the handler: the node would keep itself alive.
+    void observe(const std::string& name, std::function<void(const Value&)> handler);
+
     // --- actions
     Action* runAction(RefPtr<Action> action);
     void stopAllActions();
@@ -236,6 +251,8 @@ private:
     bool userPaused_ = false;
     bool appliedPaused_ = true;
     std::function<void()> onEnterCallback_, onExitCallback_;
+
+    std::vector<ObserverHandle> observers_;
 
     RefPtr<ShaderProgram> program_;
     mutable AffineTransform transform_;

@@ -61,17 +61,7 @@ void TableView::reloadData() {
     const Vec2 oldOffset = getContentOffset();
 
     count_ = dataSource_ ? dataSource_->numberOfCellsInTableView(this) : 0;
-    sizes_.assign(count_, Size());
-    starts_.assign(count_ + 1, 0.0f);
-    for (size_t i = 0; i < count_; ++i) {
-        const Size s = dataSource_->tableCellSizeForIndex(this, i);
-        sizes_[i] = Size(length(s.width), length(s.height));
-        starts_[i + 1] = starts_[i] + (vertical() ? sizes_[i].height : sizes_[i].width);
-    }
-    length_ = starts_[count_];
-
-    container->setContentSize(vertical() ? Size(view.width, std::max(length_, view.height))
-                                         : Size(std::max(length_, view.width), view.height));
+    container->setContentSize(measureCells());
     const float height = container->getContentSize().height;
     Vec2 offset = oldOffset;
     if (!loaded_) {
@@ -86,6 +76,24 @@ void TableView::reloadData() {
     loaded_ = true;
     setContentOffset(offset);
     layoutVisibleCells();
+}
+
+Size TableView::measureCells() {
+    const Size view = getViewSize();
+    sizes_.assign(count_, Size());
+    starts_.assign(count_ + 1, 0.0f);
+    for (size_t i = 0; i < count_; ++i) {
+        const Size s = dataSource_->tableCellSizeForIndex(this, i);
+        sizes_[i] = Size(length(s.width), length(s.height));
+        starts_[i + 1] = starts_[i] + (vertical() ? sizes_[i].height : sizes_[i].width);
+    }
+    length_ = starts_[count_];
+    return vertical() ? Size(view.width, std::max(length_, view.height))
+                      : Size(std::max(length_, view.width), view.height);
+}
+
+Size TableView::cellSize(size_t idx) const {
+    return sizes_[idx];
 }
 
 Vec2 TableView::cellPosition(size_t idx) const {
@@ -109,6 +117,18 @@ std::pair<float, float> TableView::visibleSpan() const {
     return {height + o.y - view.height, height + o.y};
 }
 
+std::pair<size_t, size_t> TableView::visibleRange() const {
+    const auto [lo, hi] = visibleSpan();
+    if (count_ == 0 || hi <= 0 || lo >= length_) return {0, 0};
+    // Cells that overlap (lo, hi): the first ending after lo up to the last starting before hi.
+    const auto first = static_cast<size_t>(
+        std::upper_bound(starts_.begin() + 1, starts_.end(), lo) - (starts_.begin() + 1));
+    const auto last = static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end() - 1, hi) -
+                                          starts_.begin());
+    if (last <= first || first >= count_) return {0, 0};
+    return {first, std::min(last, count_)};
+}
+
 size_t TableView::indexAt(float distance) const {
     if (count_ == 0 || !(distance >= 0) || distance >= length_) return TableViewCell::kNoIndex;
     auto it = std::upper_bound(starts_.begin(), starts_.end(), distance);
@@ -119,18 +139,8 @@ void TableView::layoutVisibleCells() {
     if (laying_) return;
     laying_ = true;
     RefPtr<TableView> keep(this);
-    const auto [lo, hi] = visibleSpan();
-    // Cells that overlap (lo, hi): the first ending after lo up to the last starting before hi.
-    size_t first = 0, last = 0;
-    bool any = count_ > 0 && hi > 0 && lo < length_;
-    if (any) {
-        first = static_cast<size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), lo) -
-                                    (starts_.begin() + 1));
-        last = static_cast<size_t>(std::lower_bound(starts_.begin(), starts_.end() - 1, hi) -
-                                   starts_.begin());
-        any = last > first && first < count_;
-        last = std::min(last, count_);  // one past the last visible
-    }
+    const auto [first, last] = visibleRange();
+    const bool any = first < last;
     std::vector<size_t> gone;
     for (auto& [idx, cell] : used_) {
         if (!any || idx < first || idx >= last) gone.push_back(idx);
@@ -154,7 +164,7 @@ void TableView::layoutVisibleCells() {
         if (cell->getParent()) cell->removeFromParent();
         cell->setIdx(idx);
         cell->setAnchorPoint(Vec2(0, 0));
-        cell->setContentSize(sizes_[idx]);
+        cell->setContentSize(cellSize(idx));
         cell->setPosition(cellPosition(idx));
         container->addChild(cell);
         used_[idx] = cell;
@@ -198,14 +208,16 @@ void TableView::offsetChanged() {
 // --- touches
 
 TableViewCell* TableView::cellAt(Vec2 worldPoint) const {
-    const Vec2 p = getContainer()->convertToNodeSpace(worldPoint);
+    return cellAtIndex(indexAtPoint(getContainer()->convertToNodeSpace(worldPoint)));
+}
+
+size_t TableView::indexAtPoint(Vec2 p) const {
     const size_t idx = indexAt(distanceFromStart(p));
-    TableViewCell* cell = cellAtIndex(idx);
-    if (!cell) return nullptr;
+    if (idx == TableViewCell::kNoIndex) return idx;
     // Across the table, a cell narrower than the viewport only answers on itself.
     const float across = vertical() ? p.x : p.y;
     const float extent = vertical() ? sizes_[idx].width : sizes_[idx].height;
-    return across >= 0 && across <= extent ? cell : nullptr;
+    return across >= 0 && across <= extent ? idx : TableViewCell::kNoIndex;
 }
 
 void TableView::unhighlight() {

@@ -13,6 +13,9 @@
 // unhighlights it; a tap (lifted on the same cell without leaving the slop) reports
 // tableCellTouched. The delegate is the scroll view's delegate: a TableViewDelegate hears
 // these as well as the scrolling.
+//
+// A table that places its cells otherwise (a grid) overrides the layout hooks together; the
+// table keeps doing the loading, reuse and touches.
 
 #include <map>
 #include <utility>
@@ -83,11 +86,23 @@ protected:
     void touchCancelled(const Touch& touch) override;
     void offsetChanged() override;
 
+    // --- layout hooks; the defaults lay the cells end to end along the direction.
+    // Called by reloadData once getNumberOfCells() is known: asks the data source for the sizes
+    // it needs and returns the container's content size.
+    virtual Size measureCells();
+    // The lower-left corner of cell idx in the container (idx < getNumberOfCells()).
+    virtual Vec2 cellPosition(size_t idx) const;
+    virtual Size cellSize(size_t idx) const;
+    // The cells that overlap the viewport at the current offset, as [first, last).
+    virtual std::pair<size_t, size_t> visibleRange() const;
+    // The cell whose place holds a point of the container, or kNoIndex.
+    virtual size_t indexAtPoint(Vec2 containerPoint) const;
+    // Ends the press on the highlighted cell, if any, telling the delegate.
+    void unhighlight();
+
 private:
     bool vertical() const { return getDirection() != ScrollViewDirection::Horizontal; }
     TableViewDelegate* tableDelegate() const;
-    // Where cell idx sits in the container.
-    Vec2 cellPosition(size_t idx) const;
     // The cell covering `distance` from cell 0's end, or kNoIndex.
     size_t indexAt(float distance) const;
     // The cell under a point in world space, or null.
@@ -97,7 +112,6 @@ private:
     float distanceFromStart(Vec2 containerPoint) const;
     void layoutVisibleCells();
     void recycle(size_t idx);
-    void unhighlight();
 
     TableViewDataSource* dataSource_ = nullptr;
     TableViewFillOrder fillOrder_ = TableViewFillOrder::TopDown;

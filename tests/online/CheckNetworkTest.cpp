@@ -51,7 +51,6 @@ class CheckNetworkTest : public testsupport::BridgeTestFixture {
 protected:
     void TearDown() override {
         CheckNetwork::getInstance()->setDelegate(nullptr);
-        engine::NotificationCenter::getInstance()->removeAllObservers(this);
         BridgeTestFixture::TearDown();
     }
 };
@@ -102,9 +101,9 @@ TEST_F(CheckNetworkTest, TheAnswerGoesToTheDelegateSetWhenItArrives) {
 
 TEST_F(CheckNetworkTest, ChangeReceiverPostsEveryReport) {
     std::vector<Value> posted;
-    engine::NotificationCenter::getInstance()->addObserver(
-        this, [&](const Value& v) { posted.push_back(v); },
-        NotificationNames::kChangeNetworkConnection);
+    const engine::ObserverHandle observer = engine::NotificationCenter::getInstance()->observe(
+        NotificationNames::kChangeNetworkConnection,
+        [&](const Value& v) { posted.push_back(v); });
     NetworkChangeReceiver::start();
     ASSERT_NE(platform().lastMessage(), nullptr);
     EXPECT_EQ(platform().lastMessage()->name, "setNetworkReciever");
@@ -130,8 +129,8 @@ TEST_F(CheckNetworkTest, ChangeReceiverPostsEveryReport) {
 
 TEST_F(CheckNetworkTest, StartingTheReceiverAgainDoesNotPostTwice) {
     int posts = 0;
-    engine::NotificationCenter::getInstance()->addObserver(
-        this, [&](const Value&) { ++posts; }, NotificationNames::kChangeNetworkConnection);
+    const engine::ObserverHandle observer = engine::NotificationCenter::getInstance()->observe(
+        NotificationNames::kChangeNetworkConnection, [&](const Value&) { ++posts; });
     NetworkChangeReceiver::start();
     NetworkChangeReceiver::start();
     platform().news("setNetworkReciever", status(Value("false")));

@@ -37,12 +37,10 @@ protected:
         BridgeTestFixture::SetUp();
         UserManager::clearManager();
         for (const char* name : NotificationNames::kAll) {
-            engine::NotificationCenter::getInstance()->addObserver(
-                this,
-                [this, name](const engine::Value& v) {
+            observers_.push_back(engine::NotificationCenter::getInstance()->observe(
+                name, [this, name](const engine::Value& v) {
                     posts_.push_back({name, v, std::this_thread::get_id()});
-                },
-                name);
+                }));
         }
     }
     void TearDown() override {
@@ -133,6 +131,8 @@ protected:
     }
 
     std::vector<Post> posts_;
+    // The recorders of SetUp; they end with the fixture.
+    std::vector<engine::ObserverHandle> observers_;
 
 private:
     LoopbackWebService service_;

@@ -56,12 +56,8 @@ protected:
         BridgeTestFixture::SetUp();
         UserManager::clearManager();
         for (const char* name : NotificationNames::kAll) {
-            engine::NotificationCenter::getInstance()->addObserver(
-                this,
-                [this, name](const Value& v) {
-                    posted_.push_back({name, v});
-                },
-                name);
+            observers_.push_back(engine::NotificationCenter::getInstance()->observe(
+                name, [this, name](const Value& v) { posted_.push_back({name, v}); }));
         }
     }
     void TearDown() override {
@@ -126,6 +122,8 @@ protected:
     }
 
     std::vector<std::pair<std::string, Value>> posted_;
+    // The recorders of SetUp; they end with the fixture.
+    std::vector<engine::ObserverHandle> observers_;
 };
 
 }  // namespace
