@@ -20,10 +20,9 @@ std::string tokenFromEnvironment() {
 
 }  // namespace
 
-platform::DesktopPlatform::SocialLogin GraphLogin::make(std::string graphUrl, TokenSource token) {
+GraphLogin::Login GraphLogin::make(std::string graphUrl, TokenSource token) {
     if (!token) token = tokenFromEnvironment;
-    return [graphUrl = std::move(graphUrl),
-            token = std::move(token)](std::function<void(Value)> answer) {
+    return [graphUrl = std::move(graphUrl), token = std::move(token)](Answer answer) {
         const std::string accessToken = token();
         if (accessToken.empty()) {
             answer(Value());

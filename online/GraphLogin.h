@@ -5,22 +5,25 @@
 // is read from the environment (TARNWICK_SOCIAL_TOKEN) each time a login starts. The graph
 // service's "/me" names the account; the login answers with "id", "name", "email" and the
 // token, as a platform's login does. No token, a refused token or an unreachable service
-// answers null, the failure form. The token is never logged.
+// answers null, the failure form. The token is never logged. The app plugs the login into the
+// desktop platform side, so the two never see each other.
 
 #include <functional>
 #include <string>
 
-#include "platform/DesktopPlatform.h"
+#include "engine/base/Value.h"
 
 class GraphLogin {
 public:
     using TokenSource = std::function<std::string()>;
+    // Takes the login's answer (null when it failed); may be called from any thread.
+    using Answer = std::function<void(engine::Value)>;
+    using Login = std::function<void(Answer answer)>;
 
     // The environment variable the token is read from.
     static constexpr char kTokenVariable[] = "TARNWICK_SOCIAL_TOKEN";
 
     // `graphUrl`: scheme and host, no trailing slash. `token` defaults to the environment.
     // Runs on the main loop (the bridge hands messages over there); answers come back there.
-    static platform::DesktopPlatform::SocialLogin make(std::string graphUrl,
-                                                       TokenSource token = {});
+    static Login make(std::string graphUrl, TokenSource token = {});
 };

@@ -60,11 +60,11 @@ NativeBridge::~NativeBridge() {
     mailbox_->bridge = nullptr;
 }
 
-void NativeBridge::setPlatform(std::shared_ptr<platform::NativePlatform> platform) {
+void NativeBridge::setPlatform(std::shared_ptr<engine::NativePlatform> platform) {
     platform_ = std::move(platform);
 }
 
-platform::PlatformReply NativeBridge::replyChannel() {
+engine::PlatformReply NativeBridge::replyChannel() {
     {
         std::lock_guard<std::mutex> lock(mailbox_->mutex);
         mailbox_->director = engine::Director::getInstance();
@@ -77,12 +77,12 @@ platform::PlatformReply NativeBridge::replyChannel() {
 
 void NativeBridge::send(const std::string& message, const Value& params) {
     const Value dict = params.isDictionary() ? params : Value(ValueDict{});
-    platform::PlatformReply channel = replyChannel();
+    engine::PlatformReply channel = replyChannel();
     if (platform_) {
         platform_->receive(message, dict, channel);
         return;
     }
-    const std::string selector = platform::NativePlatform::selectorOf(dict);
+    const std::string selector = engine::NativePlatform::selectorOf(dict);
     std::fprintf(stderr, "bridge: no platform for %s\n", message.c_str());
     if (!selector.empty()) channel(selector, Value());
 }

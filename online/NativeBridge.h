@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/base/Value.h"
-#include "platform/NativePlatform.h"
+#include "engine/native/NativePlatform.h"
 
 class BridgeOwner;
 
@@ -40,8 +40,8 @@ public:
     static void destroyInstance();
 
     // Shared with whoever else needs it (the app keeps the desktop one); null detaches.
-    void setPlatform(std::shared_ptr<platform::NativePlatform> platform);
-    platform::NativePlatform* getPlatform() const { return platform_.get(); }
+    void setPlatform(std::shared_ptr<engine::NativePlatform> platform);
+    engine::NativePlatform* getPlatform() const { return platform_.get(); }
 
     // `params` that is not a dictionary is sent as an empty one.
     void send(const std::string& message, const engine::Value& params = engine::Value());
@@ -73,7 +73,7 @@ private:
     NativeBridge& operator=(const NativeBridge&) = delete;
 
     void deliver(const std::string& selector, const engine::Value& reply);
-    platform::PlatformReply replyChannel();
+    engine::PlatformReply replyChannel();
 
     struct Entry {
         uint64_t id;
@@ -83,7 +83,7 @@ private:
         uint64_t owner;  // 0: the run
     };
 
-    std::shared_ptr<platform::NativePlatform> platform_;
+    std::shared_ptr<engine::NativePlatform> platform_;
     std::shared_ptr<Mailbox> mailbox_;
     std::vector<Entry> entries_;
     uint64_t nextEntryId_ = 1;

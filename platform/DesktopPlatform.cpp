@@ -110,7 +110,7 @@ bool DesktopPlatform::online() const {
 }
 
 void DesktopPlatform::receive(const std::string& message, const Value& params,
-                              const PlatformReply& reply) {
+                              const engine::PlatformReply& reply) {
     const std::string selector = selectorOf(params);
     // Only messages that asked for an answer get one.
     auto answer = [&](Value value) {
@@ -181,7 +181,7 @@ void DesktopPlatform::receive(const std::string& message, const Value& params,
     }
 }
 
-void DesktopPlatform::watchConnectivity(PlatformReply reply, std::string selector) {
+void DesktopPlatform::watchConnectivity(engine::PlatformReply reply, std::string selector) {
     bool start = false;
     {
         std::lock_guard<std::mutex> lock(watchMutex_);
@@ -201,7 +201,7 @@ void DesktopPlatform::watchConnectivity(PlatformReply reply, std::string selecto
             lock.lock();
             if (current == last || stopping_) continue;
             last = current;
-            PlatformReply to = watchReply_;
+            engine::PlatformReply to = watchReply_;
             const std::string sel = watchSelector_;
             lock.unlock();
             to(sel, flagReply("status", current));

@@ -8,7 +8,7 @@
 // an address; no traffic). Notifications, sharing, store links, ads and analytics become plain
 // log lines and, where the game waits for an answer, the answer of a platform that has no such
 // thing (no banner, no video, no push id). Social login fails until a graph-service host is
-// configured and a login is plugged in (the online client brings one). Parameters are logged
+// configured and a login is plugged in (the app plugs in the online one). Parameters are logged
 // only by name where they may carry tokens or ids.
 
 #include <atomic>
@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/NativePlatform.h"
+#include "engine/native/NativePlatform.h"
 
 namespace platform {
 
-class DesktopPlatform : public NativePlatform {
+class DesktopPlatform : public engine::NativePlatform {
 public:
     // `answer` takes the login reply ("id", "name", "email", "token"; null when it failed) and
     // may be called from any thread.
@@ -54,7 +54,7 @@ public:
     ~DesktopPlatform() override;
 
     void receive(const std::string& message, const engine::Value& params,
-                 const PlatformReply& reply) override;
+                 const engine::PlatformReply& reply) override;
 
     // Used only when a graph-service host is configured.
     void setSocialLogin(SocialLogin login) { socialLogin_ = std::move(login); }
@@ -68,7 +68,7 @@ private:
     void log(const std::string& line) const;
     std::string deviceId() const;
     bool online() const;
-    void watchConnectivity(PlatformReply reply, std::string selector);
+    void watchConnectivity(engine::PlatformReply reply, std::string selector);
     void stopWatch();
 
     Settings settings_;
@@ -77,7 +77,7 @@ private:
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     bool stopping_ = false;
-    PlatformReply watchReply_;
+    engine::PlatformReply watchReply_;
     std::string watchSelector_;
     std::thread watcher_;
 };

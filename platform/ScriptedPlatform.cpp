@@ -9,7 +9,7 @@ ScriptedPlatform::~ScriptedPlatform() {
 }
 
 void ScriptedPlatform::receive(const std::string& message, const engine::Value& params,
-                               const PlatformReply& reply) {
+                               const engine::PlatformReply& reply) {
     messages_.push_back(Message{message, params, std::this_thread::get_id()});
     const std::string selector = selectorOf(params);
     if (selector.empty()) return;
@@ -34,7 +34,7 @@ bool ScriptedPlatform::news(const std::string& selector, engine::Value reply, Fr
     return true;
 }
 
-void ScriptedPlatform::give(const PlatformReply& channel, const std::string& selector,
+void ScriptedPlatform::give(const engine::PlatformReply& channel, const std::string& selector,
                             engine::Value reply, From from) {
     auto send = [this, channel, selector](engine::Value value) {
         {

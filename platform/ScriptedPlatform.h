@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "engine/base/Value.h"
-#include "platform/NativePlatform.h"
+#include "engine/native/NativePlatform.h"
 
 namespace platform {
 
-class ScriptedPlatform : public NativePlatform {
+class ScriptedPlatform : public engine::NativePlatform {
 public:
     enum class From { CallingThread, OtherThread };
 
@@ -37,7 +37,7 @@ public:
     ~ScriptedPlatform() override;
 
     void receive(const std::string& message, const engine::Value& params,
-                 const PlatformReply& reply) override;
+                 const engine::PlatformReply& reply) override;
 
     // What `message` is answered with from now on (any value: null, text, a dictionary...).
     void answer(const std::string& message, engine::Value reply, From from = From::CallingThread);
@@ -64,11 +64,11 @@ private:
         engine::Value reply;
         From from;
     };
-    void give(const PlatformReply& channel, const std::string& selector, engine::Value reply,
-              From from);
+    void give(const engine::PlatformReply& channel, const std::string& selector,
+              engine::Value reply, From from);
 
     std::map<std::string, Entry> table_;
-    std::map<std::string, PlatformReply> channels_;
+    std::map<std::string, engine::PlatformReply> channels_;
     std::vector<Message> messages_;
     std::vector<std::thread> threads_;
     mutable std::mutex answeredMutex_;

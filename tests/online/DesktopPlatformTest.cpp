@@ -27,7 +27,7 @@ struct Recorder {
     std::vector<std::pair<std::string, Value>> replies;
     std::vector<std::string> lines;
 
-    platform::PlatformReply channel() {
+    engine::PlatformReply channel() {
         return [this](const std::string& selector, Value v) {
             std::lock_guard<std::mutex> lock(mutex);
             replies.emplace_back(selector, std::move(v));

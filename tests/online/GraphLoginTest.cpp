@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopPlatform.h"
 #include "tests/online/OnlineTestFixture.h"
 
 using engine::Value;
