@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "widgets/Pictures.h"
 #include "board/RoundSeeds.h"
 #include "data/GameUtils.h"
 #include "data/SealedNumber.h"
@@ -13,6 +12,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ImageButton.h"
+#include "widgets/Pictures.h"
 
 using namespace engine;
 
@@ -41,11 +41,17 @@ GameLayer::~GameLayer() {
 }
 
 bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoard* startingBoard) {
+    if (!BaseLayer::init()) return false;
     Director* d = Director::getInstance();
+    setName("GameLayer");
     gameMode = mode;
     puzzleModel = model;
     visibleSize_ = Vec2(d->getVisibleSize().width, d->getVisibleSize().height);
     visibleOrigin_ = d->getVisibleOrigin();
+    if (auto busy = LoadingSpinner::create()) {
+        spinner = busy.get();
+        addChild(busy, 100);
+    }
     if (mode == kGameModeTimeAttack || mode == kGameModeBattle) {
         timeLimit = 300;
         timeValue = 300;
@@ -112,6 +118,7 @@ void GameLayer::buildBackdrop() {
     const bool pauseIsFrame = SpriteFrameCache::getInstance()->hasSpriteFrame("btn_pause.png");
     if (auto pause = ImageButton::create("btn_pause.png", "", "",
                                          pauseIsFrame ? ImageSource::Frame : ImageSource::File)) {
+        pause->setName("btn_pause");
         pause->setAnchorPoint(Vec2(1, 1));
         pause->setPosition(Vec2(w - 20, h - 35) + visibleOrigin_);
         pause->addTouchEventListener([this](ImageButton*, TouchEventType type) {
@@ -174,7 +181,7 @@ void GameLayer::registerInput() {
 }
 
 void GameLayer::onEnter() {
-    Layer::onEnter();
+    BaseLayer::onEnter();
     switch (gameMode) {
         case kGameModeTimeAttack:
             playMusic("mfx_time_attack_mode.m4a");

@@ -1,5 +1,6 @@
 #pragma once
-// GameLayer: the play screen of every mode: it shows a round and lets the player play it.
+// GameLayer: the play screen of every mode: it shows a round and lets the player play it. Like
+// every full screen it runs the life clock (BaseLayer).
 //
 // The rules live in the round it holds (board::Round): the board's cells, the piece, settling,
 // scoring and the end of the round. This screen is their view: it mirrors the board with Stone
@@ -26,14 +27,15 @@
 #include "data/GameTypes.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventListener.h"
-#include "engine/scene/Layer.h"
 #include "engine/scene/Scene.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/text/Label.h"
+#include "widgets/BaseLayer.h"
+#include "widgets/LoadingSpinner.h"
 
 class PuzzlesModel;
 
-class GameLayer : public engine::Layer {
+class GameLayer : public BaseLayer {
 public:
     static constexpr int kNewHighScoreTag = 942;
     static constexpr int kPauseButtonTag = 943;
@@ -126,6 +128,8 @@ public:
     // The playfield: every stone, the piece, the preview, the shadows and the ladder.
     engine::Sprite* boardNode = nullptr;
     engine::Label* scoreLabel = nullptr;
+    // The busy indicator while the screen waits for the server (battle results).
+    LoadingSpinner* spinner = nullptr;
 
     kGameMode gameMode = kGameModeSingle;
     PuzzlesModel* puzzleModel = nullptr;
