@@ -3,15 +3,16 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
-bool parseSeed(const std::string& text, uint32_t& out) {
-    if (text.empty() || text[0] == '-') return false;
+bool parseWhole(const std::string& text, unsigned long long limit, unsigned long long& out) {
+    if (text.empty() || text[0] < '0' || text[0] > '9') return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull) return false;
-    out = static_cast<uint32_t>(v);
+    if (errno != 0 || *end != '\0' || v > limit) return false;
+    out = v;
     return true;
 }
 
@@ -24,6 +25,7 @@ bool parseSeconds(const std::string& text, double& out) {
     out = v;
     return true;
 }
+
 bool validMoves(const std::string& text) {
     if (text.empty()) return true;
     bool expectMove = true;
@@ -38,12 +40,47 @@ bool validMoves(const std::string& text) {
     }
     return !expectMove;
 }
+
+// Against the folder the program was started in; false when that folder is gone.
+bool makeAbsolute(const std::string& path, std::string& out) {
+    std::error_code ec;
+    std::filesystem::path full = std::filesystem::absolute(path, ec);
+    if (ec) return false;
+    out = full.string();
+    return true;
+}
 }  // namespace
 
 const char* CommandLine::usage() {
-    return "usage: tarnwick [--headless] [--seed N] [--quit-after SECONDS] [--screenshot PATH]\n"
-           "                [--mode single] [--moves T,L,R,D,...] [--board FILE] [--dump-state]\n"
-           "                [--gallery]";
+    return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
+           "                [--screenshot PATH] [--mode single] [--moves T,L,R,D,...]\n"
+           "                [--board FILE] [--script FILE] [--data-dir DIR] [--now SECONDS]\n"
+           "                [--dump-state] [--dump-record] [--gallery]";
+}
+
+const char* CommandLine::helpText() {
+    return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
+           "                [--screenshot PATH] [--mode single] [--moves T,L,R,D,...]\n"
+           "                [--board FILE] [--script FILE] [--data-dir DIR] [--now SECONDS]\n"
+           "                [--dump-state] [--dump-record] [--gallery]\n"
+           "\n"
+           "  --help                 this text\n"
+           "  --headless             no window, no sound; game time runs as fast as it can\n"
+           "  --seed N               the seed of the run (0 to 4294967295)\n"
+           "  --quit-after SECONDS   stop after that much game time\n"
+           "  --screenshot PATH      a PNG of the last frame, written on exit\n"
+           "  --mode single          the mode to play\n"
+           "  --moves T,L,R,D,...    play these moves (turn, left, right, drop), then stop\n"
+           "  --board FILE           lay a stored board before the first piece\n"
+           "  --script FILE          run the commands of FILE, one a line, then stop\n"
+           "  --data-dir DIR         keep the player's files in DIR (created when missing)\n"
+           "  --now SECONDS          the wall clock at start (Unix seconds); it follows game time\n"
+           "  --dump-state           print the state as one line of JSON on exit\n"
+           "  --dump-record          print the player record as one line of JSON on exit\n"
+           "  --gallery              the engine gallery instead of the game\n"
+           "\n"
+           "Script commands: move T|L|R|D, tap X Y, tap NAME, hold NAME SECONDS,\n"
+           "swipe X1 Y1 X2 Y2, key NAME, wait SECONDS, background SECONDS, shot PATH, state.";
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -58,17 +95,39 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
             return &args[++i];
         };
-        if (a == "--headless") {
+        // A non-empty path, made absolute; `what` names it in the message.
+        auto path = [&](const char* name, const char* what,
+                        std::optional<std::string>& out) -> bool {
+            const std::string* v = value(name);
+            if (!v) return false;
+            std::string full;
+            if (v->empty()) {
+                error = std::string(name) + " needs " + what;
+                return false;
+            }
+            if (!makeAbsolute(*v, full)) {
+                error = std::string(name) + ": the current folder is gone, so " + *v +
+                        " cannot be found";
+                return false;
+            }
+            out = full;
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            CommandLine help;
+            help.help = true;
+            return help;
+        } else if (a == "--headless") {
             cl.headless = true;
         } else if (a == "--seed") {
             const std::string* v = value("--seed");
-            uint32_t s = 0;
+            unsigned long long s = 0;
             if (!v) return std::nullopt;
-            if (!parseSeed(*v, s)) {
+            if (!parseWhole(*v, 0xFFFFFFFFull, s)) {
                 error = "--seed takes a whole number from 0 to 4294967295";
                 return std::nullopt;
             }
-            cl.seed = s;
+            cl.seed = static_cast<uint32_t>(s);
         } else if (a == "--quit-after") {
             const std::string* v = value("--quit-after");
             double s = 0;
@@ -79,17 +138,13 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
             cl.quitAfter = s;
         } else if (a == "--screenshot") {
-            const std::string* v = value("--screenshot");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--screenshot needs a file path";
-                return std::nullopt;
-            }
-            cl.screenshot = *v;
+            if (!path("--screenshot", "a file path", cl.screenshot)) return std::nullopt;
         } else if (a == "--gallery") {
             cl.gallery = true;
         } else if (a == "--dump-state") {
             cl.dumpState = true;
+        } else if (a == "--dump-record") {
+            cl.dumpRecord = true;
         } else if (a == "--mode") {
             const std::string* v = value("--mode");
             if (!v) return std::nullopt;
@@ -107,17 +162,33 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             }
             cl.moves = *v;
         } else if (a == "--board") {
-            const std::string* v = value("--board");
+            if (!path("--board", "a file", cl.boardFile)) return std::nullopt;
+        } else if (a == "--script") {
+            if (!path("--script", "a file", cl.scriptFile)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!path("--data-dir", "a folder", cl.dataDir)) return std::nullopt;
+        } else if (a == "--now") {
+            const std::string* v = value("--now");
+            unsigned long long s = 0;
             if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--board needs a file";
+            // The player record keeps its times as 32-bit Unix seconds.
+            if (!parseWhole(*v, 2147483647ull, s)) {
+                error = "--now takes whole Unix seconds from 0 to 2147483647";
                 return std::nullopt;
             }
-            cl.boardFile = *v;
+            cl.now = static_cast<int64_t>(s);
         } else {
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (cl.gallery && (cl.moves || cl.scriptFile)) {
+        error = "--gallery has no screens to script";
+        return std::nullopt;
+    }
+    if (cl.moves && cl.scriptFile) {
+        error = "--moves and --script cannot be used together (a script can hold move lines)";
+        return std::nullopt;
     }
     return cl;
 }

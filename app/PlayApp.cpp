@@ -4,13 +4,14 @@
 
 #include "app/ContentPaths.h"
 #include "app/GalleryScene.h"
-#include "app/ScriptedPlay.h"
+#include "app/ScreenStack.h"
 #include "data/AchievementModel.h"
 #include "data/BuildSettings.h"
 #include "data/JSONUtils.h"
 #include "data/ModelManager.h"
 #include "data/NotificationNames.h"
 #include "data/SoundManager.h"
+#include "engine/base/Clock.h"
 #include "engine/net/HttpClient.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
@@ -67,9 +68,8 @@ bool PlayApp::applicationDidFinishLaunching() {
     users->setAchievementModels(Value(std::move(achievements)));
     SoundManager::sharedManager();
 
-    auto* center = NotificationCenter::getInstance();
-    center->addObserver(
-        this, [this](const Value&) { onRecordLoaded(); }, NotificationNames::kInitManager);
+    recordLoaded_ = NotificationCenter::getInstance()->observe(
+        NotificationNames::kInitManager, [this](const Value&) { onRecordLoaded(); });
     if (users->isLocalDataLoaded()) onRecordLoaded();
     // Nothing to show until the record is there: a plain scene stands in for that frame.
     director->runWithScene(Scene::create());
@@ -88,7 +88,8 @@ void PlayApp::startServices() {
 }
 
 void PlayApp::stopServices() {
-    NotificationCenter::getInstance()->removeAllObservers(this);
+    recordLoaded_.reset();
+    tokenChecked_.reset();
     // The bridge's reply channels and the HTTP workers hand work to the director: both go
     // before it does.
     NativeBridge::destroyInstance();
@@ -96,8 +97,7 @@ void PlayApp::stopServices() {
 }
 
 void PlayApp::onRecordLoaded() {
-    auto* center = NotificationCenter::getInstance();
-    center->removeObserver(this, NotificationNames::kInitManager);
+    recordLoaded_.reset();
     UserManager* users = UserManager::getInstance();
     if (!users->getIsLogin()) {
         openPlayScreen();
@@ -105,11 +105,9 @@ void PlayApp::onRecordLoaded() {
     }
     // A stored social session is checked before anything is shown: a rejected one gives a
     // fresh local record.
-    center->addObserver(
-        this,
-        [this](const Value& rejected) {
-            NotificationCenter::getInstance()->removeObserver(
-                this, NotificationNames::kVerifyAccessToken);
+    tokenChecked_ = NotificationCenter::getInstance()->observe(
+        NotificationNames::kVerifyAccessToken, [this](const Value& rejected) {
+            tokenChecked_.reset();
             UserManager* users = UserManager::getInstance();
             if (!rejected.isNull()) {
                 users->expireSession();
@@ -118,8 +116,7 @@ void PlayApp::onRecordLoaded() {
                 users->getUserDataFromServer();
             }
             openPlayScreen();
-        },
-        NotificationNames::kVerifyAccessToken);
+        });
     users->verifyFacebookToken();
 }
 
@@ -134,14 +131,12 @@ void PlayApp::openPlayScreen() {
     }
     layer_ = layer.get();
     scene->addChild(layer);
-    if (options_.moves) {
-        // Without --quit-after the run ends once the last move has settled.
-        scene->addChild(ScriptedPlay::create(layer_, *options_.moves, !options_.quitAfter));
-    }
     Director::getInstance()->replaceScene(scene);
 }
 
 void PlayApp::applicationDidEnterBackground() {
+    // Screens hear it first: what they settle on the way out is in the save below.
+    NotificationCenter::getInstance()->postNotification(NotificationNames::kEnterBackgroundToGame);
     Director::getInstance()->stopAnimation();
     SoundManager::sharedManager()->pauseAll();
     UserManager::getInstance()->saveLocalData(false);
@@ -151,10 +146,45 @@ void PlayApp::applicationDidEnterBackground() {
 void PlayApp::applicationWillEnterForeground() {
     Director::getInstance()->startAnimation();
     SoundManager::sharedManager()->resumeAll();
+    auto* center = NotificationCenter::getInstance();
+    center->postNotification(NotificationNames::kEnterForegroundToGame);
+    // Then the screens refresh what the time away has changed (lives, timers, battles).
+    center->postNotification(NotificationNames::kRefreshToGame);
+    center->postNotification(NotificationNames::kRefreshToGameBattle);
 }
 
 std::string PlayApp::stateJson() const {
-    if (!layer_) return "{}";
-    Value state = layer_->dumpState();
-    return JSONUtils::JSONStringFromParamsDictionary(state.asDictionary());
+    const ScreenStack stack = ScreenStack::of(Director::getInstance()->getRunningScene());
+    ValueDict state;
+    if (auto* play = dynamic_cast<GameLayer*>(stack.screen())) {
+        state = play->dumpState().asDictionary();
+    }
+    state["scene"] = Value(stack.screenName());
+    ValueArray layers;
+    for (const auto& name : stack.modalLayerNames()) layers.push_back(Value(name));
+    state["layers"] = Value(std::move(layers));
+    if (!options_.gallery) {
+        const UserDataModel* record = UserManager::getInstance()->getUserDataModel();
+        state["lives"] = Value(record->getLife());
+        state["gems"] = Value(record->getGem());
+        // The record files its items under their ids' decimal text already.
+        const Value saved = record->createDictionary();
+        ValueDict items;
+        for (const auto& [id, item] : saved["items"].asDictionary()) {
+            items[id] = Value(item["value"].asInt());
+        }
+        state["items"] = Value(std::move(items));
+    }
+    if (options_.now) {
+        const int64_t now = Clock::now();
+        state["now"] =
+            now <= INT32_MAX ? Value(static_cast<int32_t>(now)) : Value(static_cast<double>(now));
+    }
+    return JSONUtils::JSONStringFromParamsDictionary(state);
+}
+
+std::string PlayApp::recordJson() const {
+    if (options_.gallery) return "{}";
+    UserManager* users = UserManager::getInstance();
+    return users->isLocalDataLoaded() ? users->getUserData() : std::string("{}");
 }

@@ -21,32 +21,31 @@ void ScriptedPlay::touch(TouchPhase phase, Vec2 at) {
     d->handleTouch(phase, 0, d->designToFrame(at));
 }
 
-void ScriptedPlay::startMove(char move) {
+ScriptedPlay::Gesture ScriptedPlay::gestureFor(char move) {
     // Points in the lower half of the screen, well inside the board's touch area.
     const Vec2 c(540, 700);
-    gesture_.clear();
-    gestureStep_ = 0;
     switch (move) {
         case 'T':
-            gesture_ = {{TouchPhase::Began, c}, {TouchPhase::Ended, c}};
-            break;
+            return {{TouchPhase::Began, c}, {TouchPhase::Ended, c}};
         case 'L':
-            gesture_ = {{TouchPhase::Began, c},
-                        {TouchPhase::Moved, c + Vec2(-75, 0)},
-                        {TouchPhase::Ended, c + Vec2(-75, 0)}};
-            break;
+            return {{TouchPhase::Began, c},
+                    {TouchPhase::Moved, c + Vec2(-75, 0)},
+                    {TouchPhase::Ended, c + Vec2(-75, 0)}};
         case 'R':
-            gesture_ = {{TouchPhase::Began, c},
-                        {TouchPhase::Moved, c + Vec2(75, 0)},
-                        {TouchPhase::Ended, c + Vec2(75, 0)}};
-            break;
+            return {{TouchPhase::Began, c},
+                    {TouchPhase::Moved, c + Vec2(75, 0)},
+                    {TouchPhase::Ended, c + Vec2(75, 0)}};
         default:  // 'D'
-            gesture_ = {{TouchPhase::Began, c + Vec2(0, 150)},
-                        {TouchPhase::Moved, c + Vec2(0, 50)},
-                        {TouchPhase::Moved, c - Vec2(0, 50)},
-                        {TouchPhase::Ended, c - Vec2(0, 50)}};
-            break;
+            return {{TouchPhase::Began, c + Vec2(0, 150)},
+                    {TouchPhase::Moved, c + Vec2(0, 50)},
+                    {TouchPhase::Moved, c - Vec2(0, 50)},
+                    {TouchPhase::Ended, c - Vec2(0, 50)}};
     }
+}
+
+void ScriptedPlay::startMove(char move) {
+    gesture_ = gestureFor(move);
+    gestureStep_ = 0;
 }
 
 void ScriptedPlay::update(float) {

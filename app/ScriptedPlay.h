@@ -3,7 +3,8 @@
 // bots and replays. Each move waits until the board is idle (no settling, no input lock), then
 // is performed through Director::handleTouch over a few frames, exactly as a finger would.
 // When the last move has settled, or the round has ended, it asks the loop to end (unless the
-// run is to go on for a set time).
+// run is to go on for a set time). The program's scripted runs (ScriptRunner) play the same
+// gestures for their move commands.
 
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@
 
 class ScriptedPlay : public engine::Node {
 public:
+    using Gesture = std::vector<std::pair<engine::TouchPhase, engine::Vec2>>;
+
     // `moves`: "T" tap (turn), "L"/"R" one column, "D" drop, comma-separated.
     static engine::RefPtr<ScriptedPlay> create(GameLayer* layer, const std::string& moves,
                                                bool endWhenDone);
+    // The touch points of one move, in design coordinates, one to be sent a frame.
+    static Gesture gestureFor(char move);
     void update(float dt) override;
     bool isFinished() const { return finished_; }
     size_t movesStarted() const { return next_; }
@@ -28,7 +33,7 @@ private:
     std::vector<char> moves_;
     size_t next_ = 0;
     // The gesture under way: points still to send, one a frame.
-    std::vector<std::pair<engine::TouchPhase, engine::Vec2>> gesture_;
+    Gesture gesture_;
     size_t gestureStep_ = 0;
     bool endWhenDone_ = true;
     bool finished_ = false;

@@ -1,18 +1,61 @@
 // The tarnwick program: the game, in a window or headless.
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/CommandLine.h"
 #include "app/PlayApp.h"
+#include "app/ScriptCommands.h"
+#include "app/ScriptRunner.h"
 #include "board/RoundSeeds.h"
 #include "engine/app/DesktopLoop.h"
 #include "engine/app/HeadlessLoop.h"
 #include "engine/audio/AudioPlayer.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/FileUtils.h"
+
+namespace {
+
+constexpr int kBadOption = 2;
+constexpr int kBadScript = 3;
+
+std::optional<std::string> readTextFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+// The player's folder of --data-dir, made when missing; false and a message when unusable.
+bool useDataDir(const std::string& dir, std::string& error) {
+    auto* files = engine::FileUtils::getInstance();
+    if (!files->createDirectory(dir)) {
+        error = "cannot make the data folder " + dir;
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = "cannot write in the data folder " + dir;
+        return false;
+    }
+    files->setWritablePath(dir);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -20,7 +63,11 @@ int main(int argc, char** argv) {
     auto options = CommandLine::parse(args, error);
     if (!options) {
         std::fprintf(stderr, "tarnwick: %s\n%s\n", error.c_str(), CommandLine::usage());
-        return 2;
+        return kBadOption;
+    }
+    if (options->help) {
+        std::printf("%s\n", CommandLine::helpText());
+        return 0;
     }
 
     // The round deals its pieces from its own generator; the engine's shared one is left to the
@@ -31,10 +78,52 @@ int main(int argc, char** argv) {
     // Headless runs never touch a sound card; the window plays through the mixer.
     engine::AudioPlayer::selectBackend(!options->headless);
 
+    // A scripted run's wall clock follows game time, so its waits and its stays in the
+    // background move the clock as a player's would, however fast the run goes.
+    std::shared_ptr<engine::GameTimeClock> clock;
+    if (options->now || options->scriptFile) {
+        clock = std::make_shared<engine::GameTimeClock>(options->now ? *options->now
+                                                                     : engine::Clock::now());
+        engine::Clock::install(clock);
+    }
+    if (options->dataDir && !useDataDir(*options->dataDir, error)) {
+        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+        return kBadOption;
+    }
+
+    std::optional<std::vector<ScriptCommand>> commands;
+    std::string scriptName = "--moves";
+    if (options->scriptFile) {
+        scriptName = *options->scriptFile;
+        auto text = readTextFile(*options->scriptFile);
+        if (!text) {
+            std::fprintf(stderr, "tarnwick: cannot read the script %s\n", scriptName.c_str());
+            return kBadScript;
+        }
+        ScriptError bad;
+        commands = ScriptCommands::parse(*text, bad);
+        if (!commands) {
+            std::fprintf(stderr, "tarnwick: %s: %s\n", scriptName.c_str(), bad.describe().c_str());
+            return kBadScript;
+        }
+    } else if (options->moves) {
+        commands = ScriptCommands::fromMoves(*options->moves);
+    }
+
     PlayApp game(*options);
     if (!game.loadBoardFile(error)) {
         std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
-        return 2;
+        return kBadOption;
+    }
+
+    // Without --quit-after the run ends once the script has finished and the screen settled.
+    std::unique_ptr<ScriptRunner> runner;
+    std::function<bool()> afterFrame;
+    if (commands) {
+        runner = std::make_unique<ScriptRunner>(
+            game, std::move(*commands), clock, [&game] { return game.stateJson(); },
+            !options->quitAfter);
+        afterFrame = [&runner] { return runner->afterFrame(); };
     }
 
     int code = 0;
@@ -42,18 +131,27 @@ int main(int argc, char** argv) {
         engine::HeadlessRunOptions run;
         run.quitAfter = options->quitAfter;
         run.screenshot = options->screenshot;
+        run.afterFrame = afterFrame;
         code = engine::HeadlessLoop::run(game, run);
     } else {
         engine::DesktopRunOptions desktop;
         desktop.quitAfter = options->quitAfter;
         desktop.screenshot = options->screenshot;
         // Scripted runs step time exactly as headless ones do, so both end in the same state.
-        desktop.fixedStep = options->moves.has_value();
+        desktop.fixedStep = runner != nullptr;
+        desktop.afterFrame = afterFrame;
         code = engine::DesktopLoop::run(game, desktop);
     }
+    if (runner && runner->failure()) {
+        std::fprintf(stderr, "tarnwick: %s: %s\n", scriptName.c_str(),
+                     runner->failure()->describe().c_str());
+        code = kBadScript;
+    }
     if (code == 0 && options->dumpState) std::printf("%s\n", game.stateJson().c_str());
+    if (code == 0 && options->dumpRecord) std::printf("%s\n", game.recordJson().c_str());
     game.stopServices();
     engine::Director::destroyInstance();
     engine::AudioPlayer::destroyInstance();
+    engine::Clock::install(nullptr);
     return code;
 }

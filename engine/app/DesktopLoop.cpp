@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
+#include "engine/base/Clock.h"
 #include "engine/events/KeyCode.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Director.h"
@@ -181,12 +182,14 @@ private:
                 break;
             }
             case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
                 cancelTouch();
                 minimized_ = true;
                 toBackground();
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
                 minimized_ = false;
                 toForeground();
                 break;
@@ -293,11 +296,15 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
         double dt = std::chrono::duration<double>(frameStart - last).count();
         last = frameStart;
         dt = options.fixedStep ? 1.0 / 60.0 : std::clamp(dt, 0.0, kLongestFrame);
+        // Only frames that step the game move a clock that follows game time.
+        const bool stepping = director->isAnimating();
         director->mainLoop(static_cast<float>(dt));
+        if (stepping) Clock::gameTimePassed(dt);
         gameTime += dt;
         // A minimised window may never present; its frame is dropped instead.
         if (!events.isMinimized()) SDL_GL_SwapWindow(session.window);
         if (director->isEnding()) break;
+        if (options.afterFrame && options.afterFrame()) break;
 
         const double interval = director->getAnimationInterval();
         const double spent = std::chrono::duration<double>(SteadyClock::now() - frameStart).count();

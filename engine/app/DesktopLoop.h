@@ -4,10 +4,13 @@
 // The window is portrait and resizable; the frame is its drawable size in pixels (high-DPI
 // aware), and the director's design resolution keeps the full height visible whatever the
 // shape. The mouse is touch 0, the keyboard gives the game's keys (Escape is also Back), and
-// minimising the window sends the app to the background. Frames come at 60 per second with the
-// real elapsed time (at most 0.1 s a frame, so a stall does not jump the game ahead); vsync
-// paces them when the driver honours it, a sleep otherwise.
+// minimising or hiding the window sends the app to the background (restoring or showing it
+// brings it back). Frames come at 60 per second with the real elapsed time (at most 0.1 s a
+// frame, so a stall does not jump the game ahead); vsync paces them when the driver honours
+// it, a sleep otherwise. Each frame that steps the game is reported to the wall clock
+// (Clock::gameTimePassed).
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +26,8 @@ struct DesktopRunOptions {
     // Steps game time by a fixed 1/60 s a frame whatever the wall clock says, so a scripted
     // run goes exactly as it does headless.
     bool fixedStep = false;
+    // Called after every frame; true ends the run.
+    std::function<bool()> afterFrame;
     int width = 540;
     int height = 960;
     std::string title = "My Game";

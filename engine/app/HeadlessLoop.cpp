@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/app/Application.h"
+#include "engine/base/Clock.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 
@@ -41,7 +42,10 @@ int HeadlessLoop::run(Application& app, const HeadlessRunOptions& options) {
                 : UINT64_MAX;
         uint64_t frames = 0;
         while (frames < frameLimit && !director->isEnding() && !g_stopRequested) {
+            // Only frames that step the game move a clock that follows game time.
+            const bool stepping = director->isAnimating();
             director->mainLoop(static_cast<float>(kFrameTime));
+            if (stepping) Clock::gameTimePassed(kFrameTime);
             ++frames;
             if (options.afterFrame && options.afterFrame()) break;
         }

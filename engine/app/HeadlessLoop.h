@@ -1,8 +1,9 @@
 #pragma once
 // HeadlessLoop: runs the game with no window, no GL and no audio device.
 //
-// Game time advances in fixed 1/60 s frames as fast as the CPU allows; nothing sleeps. The run
-// ends when the game ends itself (Director::end), when the quit-after time is reached, when the
+// Game time advances in fixed 1/60 s frames as fast as the CPU allows; nothing sleeps. Each
+// frame that steps the game is reported to the wall clock (Clock::gameTimePassed). The run ends
+// when the game ends itself (Director::end), when the quit-after time is reached, when the
 // per-frame hook says so, or on SIGINT / SIGTERM.
 
 #include <functional>

@@ -28,11 +28,22 @@ int FixedClock::localHour() const {
     return static_cast<int>(secondsOfDay / 3600);
 }
 
+int GameTimeClock::localHour() const {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds());
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local.tm_hour;
+}
+
 int64_t Clock::now() {
     return current().unixSeconds();
 }
 int Clock::localHour() {
     return current().localHour();
+}
+
+void Clock::gameTimePassed(double seconds) {
+    current().gameTimePassed(seconds);
 }
 
 void Clock::install(std::shared_ptr<WallClock> clock) {

@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+namespace {
+std::string inCurrentFolder(const std::string& relative) {
+    return (std::filesystem::current_path() / relative).string();
+}
+}  // namespace
+
 TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     std::string error;
     auto ok = CommandLine::parse(
@@ -11,23 +19,29 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     EXPECT_TRUE(ok->headless);
     EXPECT_EQ(ok->seed, 77u);
     EXPECT_EQ(ok->quitAfter, 2.5);
-    EXPECT_EQ(ok->screenshot, "out/shot.png");
+    EXPECT_EQ(ok->screenshot, inCurrentFolder("out/shot.png"));
 
-    auto scripted = CommandLine::parse(
-        {"--mode", "single", "--moves", "T,L,R,D", "--board", "b.json", "--dump-state"}, error);
+    auto scripted = CommandLine::parse({"--mode", "single", "--moves", "T,L,R,D", "--board",
+                                        "b.json", "--dump-state", "--dump-record"},
+                                       error);
     ASSERT_TRUE(scripted);
     EXPECT_EQ(scripted->moves, "T,L,R,D");
-    EXPECT_EQ(scripted->boardFile, "b.json");
+    EXPECT_EQ(scripted->boardFile, inCurrentFolder("b.json"));
     EXPECT_TRUE(scripted->dumpState);
+    EXPECT_TRUE(scripted->dumpRecord);
 
     auto none = CommandLine::parse({}, error);
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->headless);
     EXPECT_FALSE(none->seed);
+    EXPECT_FALSE(none->now);
+    EXPECT_FALSE(none->dataDir);
+    EXPECT_FALSE(none->help);
 
     for (auto bad : std::vector<std::vector<std::string>>{{"--frobnicate"},
                                                           {"--seed"},
                                                           {"--seed", "-1"},
+                                                          {"--seed", "+1"},
                                                           {"--seed", "12x"},
                                                           {"--seed", "4294967296"},
                                                           {"--quit-after", "soon"},
@@ -45,5 +59,65 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
         error.clear();
         EXPECT_FALSE(CommandLine::parse(bad, error)) << bad[0];
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(CommandLine, ScriptedRunOptionsTakeTheirValuesAndPathsAreFromTheCurrentFolder) {
+    std::string error;
+    auto ok = CommandLine::parse({"--script", "runs/pause.txt", "--data-dir", "../player", "--now",
+                                  "1700000000", "--dump-record"},
+                                 error);
+    ASSERT_TRUE(ok) << error;
+    EXPECT_EQ(ok->scriptFile, inCurrentFolder("runs/pause.txt"));
+    EXPECT_EQ(ok->dataDir, inCurrentFolder("../player"));
+    EXPECT_EQ(ok->now, 1700000000);
+    EXPECT_TRUE(ok->dumpRecord);
+
+    auto absolute = CommandLine::parse({"--data-dir", "/var/tmp/p", "--now", "0"}, error);
+    ASSERT_TRUE(absolute);
+    EXPECT_EQ(absolute->dataDir, "/var/tmp/p");
+    EXPECT_EQ(absolute->now, 0);
+    EXPECT_EQ(CommandLine::parse({"--now", "2147483647"}, error)->now, 2147483647);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    for (const Bad& bad : std::vector<Bad>{
+             {{"--script"}, "--script needs a value"},
+             {{"--script", ""}, "--script needs a file"},
+             {{"--data-dir"}, "--data-dir needs a value"},
+             {{"--data-dir", ""}, "--data-dir needs a folder"},
+             {{"--now"}, "--now needs a value"},
+             {{"--now", "-5"}, "--now takes whole Unix seconds"},
+             {{"--now", "1.5"}, "--now takes whole Unix seconds"},
+             {{"--now", "2147483648"}, "--now takes whole Unix seconds"},
+             {{"--now", "soon"}, "--now takes whole Unix seconds"},
+             {{"--moves", "T", "--script", "a.txt"}, "cannot be used together"},
+             {{"--gallery", "--script", "a.txt"}, "--gallery has no screens to script"},
+             {{"--moves", "D", "--gallery"}, "--gallery has no screens to script"},
+         }) {
+        error.clear();
+        EXPECT_FALSE(CommandLine::parse(bad.args, error)) << bad.args[0];
+        EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
+    std::string error;
+    for (auto args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"--headless", "--help", "--frobnicate"}}) {
+        auto help = CommandLine::parse(args, error);
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->help);
+    }
+    EXPECT_FALSE(CommandLine::parse({"--frobnicate", "--help"}, error));
+
+    // Every option is in the usage line and in the help.
+    for (const char* option : {"--help", "--headless", "--seed", "--quit-after", "--screenshot",
+                               "--mode", "--moves", "--board", "--script", "--data-dir", "--now",
+                               "--dump-state", "--dump-record", "--gallery"}) {
+        EXPECT_NE(std::string(CommandLine::usage()).find(option), std::string::npos) << option;
+        EXPECT_NE(std::string(CommandLine::helpText()).find(option), std::string::npos) << option;
     }
 }

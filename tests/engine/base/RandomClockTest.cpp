@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/base/Clock.h"
@@ -50,4 +53,36 @@ TEST(Clock, AnInstalledClockIsWhatTheGameSees) {
     EXPECT_EQ(Clock::localHour(), 6);
     Clock::install(nullptr);
     EXPECT_GT(Clock::now(), 1700000000);  // the system clock is back
+}
+
+TEST(Clock, AGameTimeClockMovesOnlyWithGameTimeAndJumps) {
+    // The local hour is the system zone's; pin one (POSIX: "XYZ-3" is three hours east of UTC).
+    const char* oldZone = std::getenv("TZ");
+    const std::string saved = oldZone ? oldZone : "";
+    setenv("TZ", "XYZ-3", 1);
+    tzset();
+
+    auto clock = std::make_shared<engine::GameTimeClock>(1767225600);  // 2026-01-01 00:00 UTC
+    Clock::install(clock);
+    EXPECT_EQ(Clock::now(), 1767225600);
+    EXPECT_EQ(Clock::localHour(), 3);
+    for (int i = 0; i < 120; ++i) Clock::gameTimePassed(1.0 / 60);
+    EXPECT_EQ(Clock::now(), 1767225602);
+    clock->jump(2 * 3600);
+    EXPECT_EQ(Clock::now(), 1767225602 + 7200);
+    EXPECT_EQ(Clock::localHour(), 5);
+
+    // A fixed clock is moved by hand only: the loops' game time leaves it alone.
+    auto fixed = std::make_shared<FixedClock>(1767225600);
+    Clock::install(fixed);
+    Clock::gameTimePassed(30);
+    EXPECT_EQ(Clock::now(), 1767225600);
+
+    Clock::install(nullptr);
+    if (oldZone) {
+        setenv("TZ", saved.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }

@@ -1,0 +1,190 @@
+#include "app/ScriptRunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/PressableNodes.h"
+#include "app/ScreenStack.h"
+#include "app/ScriptedPlay.h"
+#include "board/GameLayer.h"
+#include "engine/scene/Director.h"
+
+using namespace engine;
+
+namespace {
+// A swipe moves at most this far a frame, so a drag is seen point by point, as a finger's is.
+constexpr float kSwipeStep = 30.0f;
+// The node name of the busy indicator (widgets/LoadingSpinner), shown only while it turns.
+constexpr char kBusyIndicator[] = "LoadingSpinner";
+}  // namespace
+
+ScriptRunner::ScriptRunner(Application& app, std::vector<ScriptCommand> commands,
+                           std::shared_ptr<GameTimeClock> clock,
+                           std::function<std::string()> stateJson, bool endWhenDone)
+    : app_(app),
+      commands_(std::move(commands)),
+      clock_(std::move(clock)),
+      stateJson_(std::move(stateJson)),
+      endWhenDone_(endWhenDone) {}
+
+bool ScriptRunner::isScreenIdle(Scene* scene) {
+    Director* d = Director::getInstance();
+    if (!scene || d->isInTransition()) return false;
+    const ScreenStack stack = ScreenStack::of(scene);
+    Node* screen = stack.screen();
+    if (!screen) return false;
+    // The busy indicator shows only while a request is out; what a script does next usually
+    // needs its answer.
+    for (const Node* layer : stack.modalLayers()) {
+        if (layer->getName() == kBusyIndicator) return false;
+    }
+    if (auto* play = dynamic_cast<GameLayer*>(screen)) {
+        return play->isIdle() || play->isRoundOver();
+    }
+    return true;
+}
+
+bool ScriptRunner::afterFrame() {
+    if (failure_) return true;
+    if (finished_) return endWhenDone_;
+    for (;;) {
+        if (step_ < steps_.size()) {
+            Step& s = steps_[step_];
+            if (!s.run()) return false;
+            ++step_;
+            if (s.input) return false;
+            continue;
+        }
+        Director* d = Director::getInstance();
+        if (!isScreenIdle(d->getRunningScene())) {
+            if (++idleFrames_ <= kIdleWaitFrames) return false;
+            ScriptCommand waiting;
+            if (next_ < commands_.size()) {
+                waiting = commands_[next_];
+            } else if (!commands_.empty()) {
+                waiting = commands_.back();
+            }
+            const std::string showing = ScreenStack::of(d->getRunningScene()).screenName();
+            fail(waiting, "the screen did not settle within " +
+                              std::to_string(kIdleWaitFrames / 60) + " s of game time (" +
+                              (showing.empty() ? "no screen showed" : showing + " showed") + ")");
+            return true;
+        }
+        idleFrames_ = 0;
+        if (next_ >= commands_.size()) {
+            finished_ = true;
+            return endWhenDone_;
+        }
+        steps_.clear();
+        step_ = 0;
+        if (!start(commands_[next_++])) return true;
+    }
+}
+
+bool ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
+    failure_ = ScriptError{c.line, c.text, why};
+    return false;
+}
+
+void ScriptRunner::touchAt(TouchPhase phase, Vec2 at) {
+    Director* d = Director::getInstance();
+    d->handleTouch(phase, 0, d->designToFrame(at));
+}
+
+void ScriptRunner::addTouch(TouchPhase phase, Vec2 at) {
+    steps_.push_back({[this, phase, at] {
+                          touchAt(phase, at);
+                          return true;
+                      },
+                      true});
+}
+
+void ScriptRunner::addKey(KeyCode key, bool pressed) {
+    steps_.push_back({[key, pressed] {
+                          Director* d = Director::getInstance();
+                          d->handleKey(key, pressed);
+                          // The desktop's Escape is also the phone's back key.
+                          if (key == KeyCode::Escape) d->handleKey(KeyCode::Back, pressed);
+                          return true;
+                      },
+                      true});
+}
+
+void ScriptRunner::addWait(double seconds) {
+    // The deadline is set when the wait begins, not when the command is read.
+    steps_.push_back({[seconds, deadline = -1.0]() mutable {
+                          const double now = Director::getInstance()->getTotalTime();
+                          if (deadline < 0) deadline = now + seconds;
+                          return now >= deadline - 1e-9;
+                      },
+                      false});
+}
+
+bool ScriptRunner::start(const ScriptCommand& c) {
+    using Kind = ScriptCommand::Kind;
+    Scene* scene = Director::getInstance()->getRunningScene();
+    switch (c.kind) {
+        case Kind::Move: {
+            const ScreenStack stack = ScreenStack::of(scene);
+            auto* play = dynamic_cast<GameLayer*>(stack.screen());
+            if (!play) {
+                const std::string showing = stack.screenName();
+                return fail(c, "move needs the play screen, and " +
+                                   (showing.empty() ? "no screen" : showing) + " is showing");
+            }
+            // A finished round takes no more moves; the rest of --moves is left unplayed.
+            if (play->isRoundOver()) return true;
+            for (const auto& [phase, at] : ScriptedPlay::gestureFor(c.move)) addTouch(phase, at);
+            return true;
+        }
+        case Kind::TapPoint:
+            addTouch(TouchPhase::Began, c.from);
+            addTouch(TouchPhase::Ended, c.from);
+            return true;
+        case Kind::TapName:
+        case Kind::Hold: {
+            Node* node = PressableNodes::find(scene, c.name);
+            if (!node) return fail(c, "nothing visible and pressable is called " + c.name);
+            const Vec2 at = PressableNodes::centreOf(*node);
+            addTouch(TouchPhase::Began, at);
+            if (c.kind == Kind::Hold) addWait(c.seconds);
+            addTouch(TouchPhase::Ended, at);
+            return true;
+        }
+        case Kind::Swipe: {
+            const Vec2 d = c.to - c.from;
+            const int n = std::max(1, static_cast<int>(std::ceil(d.length() / kSwipeStep)));
+            addTouch(TouchPhase::Began, c.from);
+            for (int i = 1; i <= n; ++i) {
+                addTouch(TouchPhase::Moved, c.from + d * (static_cast<float>(i) / n));
+            }
+            addTouch(TouchPhase::Ended, c.to);
+            return true;
+        }
+        case Kind::Key:
+            addKey(c.key, true);
+            addKey(c.key, false);
+            return true;
+        case Kind::Wait:
+            addWait(c.seconds);
+            return true;
+        case Kind::Background:
+            if (!clock_) return fail(c, "the wall clock of this run cannot jump");
+            // Away and back in one go: no frame runs while the app is in the background.
+            app_.applicationDidEnterBackground();
+            clock_->jump(c.seconds);
+            app_.applicationWillEnterForeground();
+            return true;
+        case Kind::Shot:
+            if (!Director::getInstance()->captureNow(c.name)) {
+                return fail(c, "could not write the picture " + c.name);
+            }
+            return true;
+        case Kind::State:
+            std::printf("%s\n", stateJson_ ? stateJson_().c_str() : "{}");
+            std::fflush(stdout);
+            return true;
+    }
+    return fail(c, "this command is not known to the runner");
+}

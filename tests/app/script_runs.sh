@@ -1,0 +1,128 @@
+#!/bin/sh
+# Scripted runs of the real program (--script, --data-dir, --now, --dump-record, --help), one
+# case per call: script_runs.sh TARNWICK CASE.
+set -eu
+bin="$1"
+case_name="$2"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The runs keep their player files to themselves, away from the real player's.
+export XDG_DATA_HOME="$work/xdg"
+cd "$work"
+
+fail() { echo "$case_name: $*" >&2; exit 1; }
+# The value of a whole-number key in one line of JSON.
+number() { printf '%s' "$1" | sed -n "s/.*\"$2\":\([0-9-]*\).*/\1/p"; }
+
+case "$case_name" in
+same_in_both_backends)
+  # Pause button by name, moves, a wait, two hours away, a picture and the state, twice over.
+  cat > round.txt <<'EOF'
+# the play screen's pause button, then a little play
+tap btn_pause
+move L
+move D   # lands on the bottom row
+wait 1.5
+background 7200
+shot mid.png
+state
+key Right
+swipe 540 700 700 700
+state
+EOF
+  "$bin" --headless --seed 11 --now 1700000000 --data-dir h --script round.txt --dump-state \
+    > headless.txt
+  SDL_VIDEODRIVER=offscreen "$bin" --seed 11 --now 1700000000 --data-dir w --script round.txt \
+    --dump-state > window.txt
+  cmp headless.txt window.txt || fail "the window's run differs from the headless one"
+  test -s mid.png || fail "no picture"
+  [ "$(head -c 4 mid.png | tail -c 3)" = PNG ] || fail "the picture is not a PNG"
+  [ "$(wc -l < headless.txt)" -eq 3 ] || fail "expected two states and the dump"
+  first=$(head -n 1 headless.txt)
+  for key in '"scene":"GameLayer"' '"layers":\[\]' '"lives":5' '"gems":' '"items":{"' \
+             '"board":\[\[' '"piece":\[{' '"preview":\[' '"mode":0'; do
+    printf '%s' "$first" | grep -q "$key" || fail "the state lacks $key: $first"
+  done
+  # The dropped piece is on the bottom row.
+  printf '%s' "$first" | grep -q '"board":\[\(\[0,0,0,0,0,0\],\)\{8\}\[0,[1-9]' ||
+    fail "the piece did not land: $first"
+  away=$(( $(number "$first" now) - 1700000000 - 7200 ))
+  [ "$away" -ge 1 ] && [ "$away" -le 3 ] || fail "the clock moved $away s besides the 2 h away"
+  ;;
+
+bad_lines)
+  # Each script goes wrong on its last line: exit 3, a message naming the line, no dump.
+  refused() {
+    printf "$1" > bad.txt
+    code=0
+    "$bin" --headless --seed 1 --script bad.txt --dump-state > out.txt 2> err.txt || code=$?
+    [ "$code" -eq 3 ] || fail "exit $code for: $1"
+    grep -qF "$2" err.txt || fail "no \"$2\" in: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "a state was printed for: $1"
+  }
+  refused 'move L\n# fine\n\njump 3\n' 'line 4 (jump 3): unknown command'
+  refused 'wait 0.5\ntap 12\n' 'line 2 (tap 12): tap takes X Y or a node name'
+  refused 'tap 10 5000\n' 'line 1 (tap 10 5000): tap X Y: coordinates'
+  refused 'wait -1\n' 'line 1 (wait -1): wait takes seconds'
+  refused 'key Hyper\n' 'line 1 (key Hyper): no key is called Hyper'
+  # Found wrong only when run: no such node, a picture that cannot be written.
+  refused 'move D\ntap btn_nothing\nstate\n' 'line 2 (tap btn_nothing): nothing visible'
+  refused 'hold btn_play 1\n' 'line 1 (hold btn_play 1): nothing visible'
+  refused 'shot no/such/folder/x.png\n' 'line 1 (shot no/such/folder/x.png): could not write'
+  code=0
+  "$bin" --headless --script missing.txt 2> err.txt || code=$?
+  [ "$code" -eq 3 ] && grep -q "cannot read the script $work/missing.txt" err.txt ||
+    fail "a missing script: exit $code, $(cat err.txt)"
+  code=0
+  "$bin" --headless --script "$work" 2> err.txt || code=$?
+  [ "$code" -eq 3 ] || fail "a folder as the script: exit $code"
+  ;;
+
+data_dir)
+  # A missing folder (relative to where we stand) is made and holds the record; the XDG one
+  # is never touched.
+  mkdir here
+  printf 'background 60\n' > away.txt
+  (cd here && "$bin" --headless --seed 2 --data-dir player/one --script ../away.txt \
+    --dump-record > ../record.txt)
+  test -s here/player/one/preferences.json || fail "no record in the data folder"
+  [ ! -e xdg ] || fail "the XDG folder was used"
+  grep -q '^{.*"life":5.*"life_time":0' record.txt ||
+    fail "not the template record: $(cat record.txt)"
+  # The saved record is read back next time, and printed the same.
+  "$bin" --headless --quit-after 0.5 --data-dir here/player/one --dump-record > again.txt
+  cmp record.txt again.txt || fail "the record read back differs"
+  # A folder that cannot be made is refused.
+  touch plain-file
+  code=0
+  "$bin" --headless --quit-after 0.1 --data-dir plain-file/sub 2> err.txt || code=$?
+  [ "$code" -eq 2 ] && grep -q "cannot make the data folder" err.txt ||
+    fail "a data folder under a file: exit $code"
+  ;;
+
+clock_follows_game_time)
+  # --now sets the wall clock; a minute of game time moves it a minute, however fast the run.
+  printf 'wait 60\nstate\nbackground 3600\nstate\n' > minute.txt
+  "$bin" --headless --seed 3 --now 1700000000 --data-dir d --script minute.txt > states.txt
+  first=$(number "$(sed -n 1p states.txt)" now)
+  second=$(number "$(sed -n 2p states.txt)" now)
+  [ "$first" -ge 1700000060 ] && [ "$first" -le 1700000061 ] || fail "after a minute: $first"
+  [ "$second" -eq $((first + 3600)) ] || fail "after an hour away: $second"
+  # Without a script too; and without --now the state has no clock in it.
+  "$bin" --headless --now 1800000000 --quit-after 30 --data-dir d --dump-state > timed.txt
+  [ "$(number "$(cat timed.txt)" now)" -eq 1800000030 ] || fail "--quit-after 30: $(cat timed.txt)"
+  "$bin" --headless --quit-after 0.5 --data-dir d --dump-state > plain.txt
+  ! grep -q '"now"' plain.txt || fail "a clock without --now"
+  ;;
+
+help)
+  "$bin" --help > help.txt || fail "--help exit $?"
+  grep -q -- '--script FILE' help.txt && grep -q -- '--data-dir DIR' help.txt ||
+    fail "the help lacks options"
+  ;;
+
+*)
+  fail "no such case"
+  ;;
+esac
+echo "$case_name: ok"
