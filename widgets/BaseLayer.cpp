@@ -113,8 +113,9 @@ void BaseLayer::enterBackgroundToGame() {
     UserManager& users = *UserManager::getInstance();
     const UserDataModel& record = *users.getUserDataModel();
     if (record.getPushNotification() != 1) return;
-    const auto delay = LifeClock::notificationDelay(users.getCurrentLife(), record.getLifeTime(),
-                                                    engine::Clock::now(), &LifeClock::localHourOf);
+    const auto delay =
+        LifeClock::notificationDelay(users.getCurrentLife(), record.getLifeTime(),
+                                     engine::Clock::now(), &engine::Clock::localHourAt);
     if (!delay) return;
     NativeBridge::getInstance()->send(
         kScheduleNotificationForLife,

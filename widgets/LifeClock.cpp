@@ -1,7 +1,6 @@
 #include "widgets/LifeClock.h"
 
 #include <algorithm>
-#include <ctime>
 #include <limits>
 
 namespace {
@@ -65,11 +64,4 @@ std::optional<int32_t> LifeClock::notificationDelay(int32_t lives, int32_t lifeT
         delay += hours * kHour + seconds;
     }
     return clampToInt32(delay);
-}
-
-int LifeClock::localHourOf(int64_t unixSeconds) {
-    const std::time_t t = static_cast<std::time_t>(unixSeconds);
-    std::tm local{};
-    if (!localtime_r(&t, &local)) return 0;
-    return local.tm_hour;
 }

@@ -45,7 +45,7 @@ public:
     // lives and leave lifeTime as it was (it means nothing while lives are full).
     static ForegroundCredit foregroundCredit(int32_t lives, int32_t lifeTime, int64_t now);
 
-    // The local hour (0-23) at a Unix time.
+    // The local hour (0-23) at a Unix time (the game passes engine::Clock::localHourAt).
     using LocalHourAt = std::function<int(int64_t unixSeconds)>;
     // Seconds from now until every life is back, moved out of the night: a fire time before
     // 8:00 or after 22:59 local time is pushed by whole hours into the morning, plus the
@@ -53,7 +53,4 @@ public:
     // Empty when lives are already full (nothing to announce).
     static std::optional<int32_t> notificationDelay(int32_t lives, int32_t lifeTime, int64_t now,
                                                     const LocalHourAt& localHourAt);
-
-    // The C library's local hour at a Unix time, in the process's time zone.
-    static int localHourOf(int64_t unixSeconds);
 };

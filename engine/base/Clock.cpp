@@ -15,24 +15,28 @@ int64_t SystemClock::unixSeconds() const {
     return static_cast<int64_t>(std::time(nullptr));
 }
 
-int SystemClock::localHour() const {
-    std::time_t t = std::time(nullptr);
+namespace {
+// The hour in the system's time zone.
+int systemLocalHour(int64_t unixSeconds) {
+    const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm local{};
-    localtime_r(&t, &local);
+    if (!localtime_r(&t, &local)) return 0;
     return local.tm_hour;
 }
+}  // namespace
 
-int FixedClock::localHour() const {
-    int64_t local = unixSeconds() + offset_;
+int SystemClock::localHourAt(int64_t unixSeconds) const {
+    return systemLocalHour(unixSeconds);
+}
+
+int FixedClock::localHourAt(int64_t unixSeconds) const {
+    int64_t local = unixSeconds + offset_;
     int64_t secondsOfDay = ((local % 86400) + 86400) % 86400;
     return static_cast<int>(secondsOfDay / 3600);
 }
 
-int GameTimeClock::localHour() const {
-    const std::time_t t = static_cast<std::time_t>(unixSeconds());
-    std::tm local{};
-    localtime_r(&t, &local);
-    return local.tm_hour;
+int GameTimeClock::localHourAt(int64_t unixSeconds) const {
+    return systemLocalHour(unixSeconds);
 }
 
 int64_t Clock::now() {
@@ -40,6 +44,9 @@ int64_t Clock::now() {
 }
 int Clock::localHour() {
     return current().localHour();
+}
+int Clock::localHourAt(int64_t unixSeconds) {
+    return current().localHourAt(unixSeconds);
 }
 
 void Clock::gameTimePassed(double seconds) {

@@ -15,7 +15,9 @@ class WallClock {
 public:
     virtual ~WallClock() = default;
     virtual int64_t unixSeconds() const = 0;
-    virtual int localHour() const = 0;
+    // The local hour (0-23) at any Unix time, in this clock's zone; localHour() is that of now.
+    virtual int localHourAt(int64_t unixSeconds) const = 0;
+    int localHour() const { return localHourAt(unixSeconds()); }
     // The loops report each frame's game time here; only clocks that follow game time move.
     virtual void gameTimePassed(double /*seconds*/) {}
 };
@@ -23,7 +25,7 @@ public:
 class SystemClock : public WallClock {
 public:
     int64_t unixSeconds() const override;
-    int localHour() const override;
+    int localHourAt(int64_t unixSeconds) const override;
 };
 
 // A clock that only moves when told to. The local hour follows a fixed offset from UTC.
@@ -37,7 +39,7 @@ public:
     int64_t unixSeconds() const override {
         return start_ + static_cast<int64_t>(std::floor(elapsed_ + 1e-6));
     }
-    int localHour() const override;
+    int localHourAt(int64_t unixSeconds) const override;
 
     void set(int64_t unixSeconds) {
         start_ = unixSeconds;
@@ -64,7 +66,7 @@ public:
     int64_t unixSeconds() const override {
         return start_ + static_cast<int64_t>(std::floor(elapsed_ + 1e-6));
     }
-    int localHour() const override;
+    int localHourAt(int64_t unixSeconds) const override;
     void gameTimePassed(double seconds) override { elapsed_ += seconds; }
     void jump(double seconds) { elapsed_ += seconds; }
 
@@ -77,6 +79,8 @@ class Clock {
 public:
     static int64_t now();
     static int localHour();
+    // The local hour at another time (when an alarm set now will ring, say).
+    static int localHourAt(int64_t unixSeconds);
     // Forwards a frame's game time to the installed clock (WallClock::gameTimePassed).
     static void gameTimePassed(double seconds);
     // Replaces the wall clock; null puts the system clock back.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/Clock.h"
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -135,7 +137,7 @@ TEST_F(LifeClockTest, TheNotificationWaitsForEveryLifeAndSkipsTheNight) {
         const int64_t plain = (5 - c.lives) * 3600 - (c.passed > 3600 ? 0 : c.passed);
         const int64_t now = c.fireAt - (c.lives < 5 ? plain : 0);
         const int32_t lifeTime = static_cast<int32_t>(now - c.passed);
-        EXPECT_EQ(LifeClock::notificationDelay(c.lives, lifeTime, now, &LifeClock::localHourOf),
+        EXPECT_EQ(LifeClock::notificationDelay(c.lives, lifeTime, now, &engine::Clock::localHourAt),
                   c.delay);
     }
 }
@@ -152,8 +154,11 @@ TEST_F(LifeClockTest, TheNightIsTheLocalOneOfTheFireTime) {
               9600 + 9 * 3600);
     EXPECT_EQ(asked, 12 * kHour + 9600);
 
-    EXPECT_EQ(LifeClock::localHourOf(kDay + 5 * kHour + 59 * kMinute), 5);
+    // The wall clock answers for any time, in its own zone.
+    engine::SystemClock system;
+    EXPECT_EQ(system.localHourAt(kDay + 5 * kHour + 59 * kMinute), 5);
     setZone("XST-9");
-    EXPECT_EQ(LifeClock::localHourOf(kDay + 5 * kHour + 59 * kMinute), 14);
-    EXPECT_EQ(LifeClock::localHourOf(kDay + 20 * kHour), 5);
+    EXPECT_EQ(system.localHourAt(kDay + 5 * kHour + 59 * kMinute), 14);
+    EXPECT_EQ(system.localHourAt(kDay + 20 * kHour), 5);
+    EXPECT_EQ(engine::FixedClock(0, 9 * 3600).localHourAt(kDay + 20 * kHour), 5);
 }
