@@ -55,14 +55,14 @@ const char* CommandLine::usage() {
     return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
            "                [--screenshot PATH] [--mode single] [--moves T,L,R,D,...]\n"
            "                [--board FILE] [--script FILE] [--data-dir DIR] [--now SECONDS]\n"
-           "                [--dump-state] [--dump-record] [--gallery]";
+           "                [--dump-state] [--dump-record] [--gallery] [--demo widgets]";
 }
 
 const char* CommandLine::helpText() {
     return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
            "                [--screenshot PATH] [--mode single] [--moves T,L,R,D,...]\n"
            "                [--board FILE] [--script FILE] [--data-dir DIR] [--now SECONDS]\n"
-           "                [--dump-state] [--dump-record] [--gallery]\n"
+           "                [--dump-state] [--dump-record] [--gallery] [--demo widgets]\n"
            "\n"
            "  --help                 this text\n"
            "  --headless             no window, no sound; game time runs as fast as it can\n"
@@ -78,6 +78,7 @@ const char* CommandLine::helpText() {
            "  --dump-state           print the state as one line of JSON on exit\n"
            "  --dump-record          print the player record as one line of JSON on exit\n"
            "  --gallery              the engine gallery instead of the game\n"
+           "  --demo widgets         a test bench of the shared screen pieces instead of play\n"
            "\n"
            "Script commands: move T|L|R|D, tap X Y, tap NAME, hold NAME SECONDS,\n"
            "swipe X1 Y1 X2 Y2, key NAME, wait SECONDS, background SECONDS, shot PATH, state.";
@@ -141,6 +142,14 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!path("--screenshot", "a file path", cl.screenshot)) return std::nullopt;
         } else if (a == "--gallery") {
             cl.gallery = true;
+        } else if (a == "--demo") {
+            const std::string* v = value("--demo");
+            if (!v) return std::nullopt;
+            if (*v != "widgets") {
+                error = "--demo knows: widgets";
+                return std::nullopt;
+            }
+            cl.demo = *v;
         } else if (a == "--dump-state") {
             cl.dumpState = true;
         } else if (a == "--dump-record") {
@@ -184,6 +193,14 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (cl.gallery && (cl.moves || cl.scriptFile)) {
         error = "--gallery has no screens to script";
+        return std::nullopt;
+    }
+    if (cl.demo && cl.gallery) {
+        error = "--demo and --gallery cannot be used together";
+        return std::nullopt;
+    }
+    if (cl.demo && (cl.moves || cl.boardFile)) {
+        error = "--demo has no board for --moves or --board";
         return std::nullopt;
     }
     if (cl.moves && cl.scriptFile) {

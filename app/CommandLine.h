@@ -16,6 +16,8 @@ struct CommandLine {
     std::optional<std::string> screenshot;
     // The engine gallery instead of the game.
     bool gallery = false;
+    // A test bench instead of the play screen: "widgets" (the shared screen pieces).
+    std::optional<std::string> demo;
     // Scripted play.
     std::string mode = "single";
     std::optional<std::string> moves;  // "T,L,R,D,..."

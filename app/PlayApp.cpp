@@ -5,6 +5,7 @@
 #include "app/ContentPaths.h"
 #include "app/GalleryScene.h"
 #include "app/ScreenStack.h"
+#include "app/WidgetDemoLayer.h"
 #include "data/AchievementModel.h"
 #include "data/BuildSettings.h"
 #include "data/JSONUtils.h"
@@ -100,7 +101,7 @@ void PlayApp::onRecordLoaded() {
     recordLoaded_.reset();
     UserManager* users = UserManager::getInstance();
     if (!users->getIsLogin()) {
-        openPlayScreen();
+        openFirstScreen();
         return;
     }
     // A stored social session is checked before anything is shown: a rejected one gives a
@@ -115,9 +116,31 @@ void PlayApp::onRecordLoaded() {
                 users->synchScore();
                 users->getUserDataFromServer();
             }
-            openPlayScreen();
+            openFirstScreen();
         });
     users->verifyFacebookToken();
+}
+
+void PlayApp::openFirstScreen() {
+    if (options_.demo) {
+        openWidgetDemo();
+    } else {
+        openPlayScreen();
+    }
+}
+
+void PlayApp::openWidgetDemo() {
+    if (demoOpen_) return;
+    auto demo = WidgetDemoLayer::create();
+    if (!demo) {
+        std::fprintf(stderr, "tarnwick: the widget bench could not be built\n");
+        Director::getInstance()->end();
+        return;
+    }
+    demoOpen_ = true;
+    auto scene = Scene::create();
+    scene->addChild(demo);
+    Director::getInstance()->replaceScene(scene);
 }
 
 void PlayApp::openPlayScreen() {

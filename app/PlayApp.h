@@ -2,7 +2,8 @@
 // PlayApp: the game's shell until the home menu and the loading screen exist: it loads the
 // atlases, puts the desktop platform behind the native bridge, waits for the player record
 // (loaded once the platform has named the device) and a check of a stored social session,
-// and opens the play screen (or the engine gallery). Going to the background and back is told
+// and opens the play screen (or, with --demo widgets, the widget bench); --gallery shows the
+// engine gallery instead, without any of that. Going to the background and back is told
 // to the screens by notification. Scripted runs read the state object and the record from it.
 
 #include <optional>
@@ -43,13 +44,17 @@ private:
 
     // The desktop platform behind the bridge, and the HTTP client's time-outs.
     void startServices();
-    // The record is loaded: check a stored social session, then open the play screen.
+    // The record is loaded: check a stored social session, then open the first screen.
     void onRecordLoaded();
+    // The play screen, or the widget bench with --demo.
+    void openFirstScreen();
     void openPlayScreen();
+    void openWidgetDemo();
 
     CommandLine options_;
     std::optional<board::StoredBoard> board_;
     GameLayer* layer_ = nullptr;  // owned by the running scene
+    bool demoOpen_ = false;
     // Waiting for the record, then for the check of a stored session.
     engine::ObserverHandle recordLoaded_;
     engine::ObserverHandle tokenChecked_;

@@ -17,6 +17,7 @@ namespace {
 constexpr float kSwipeStep = 30.0f;
 // The node name of the busy indicator (widgets/LoadingSpinner), shown only while it turns.
 constexpr char kBusyIndicator[] = "LoadingSpinner";
+constexpr char kCurtain[] = "TranslateLayer";
 }  // namespace
 
 ScriptRunner::ScriptRunner(Application& app, std::vector<ScriptCommand> commands,
@@ -34,10 +35,10 @@ bool ScriptRunner::isScreenIdle(Scene* scene) {
     const ScreenStack stack = ScreenStack::of(scene);
     Node* screen = stack.screen();
     if (!screen) return false;
-    // The busy indicator shows only while a request is out; what a script does next usually
-    // needs its answer.
+    // The busy indicator shows only while a request is out, and the curtain only while the
+    // scene changes; what a script does next usually needs the answer or the next screen.
     for (const Node* layer : stack.modalLayers()) {
-        if (layer->getName() == kBusyIndicator) return false;
+        if (layer->getName() == kBusyIndicator || layer->getName() == kCurtain) return false;
     }
     if (auto* play = dynamic_cast<GameLayer*>(screen)) {
         return play->isIdle() || play->isRoundOver();

@@ -46,6 +46,8 @@ TranslateLayer::~TranslateLayer() {
 }
 
 void TranslateLayer::init() {
+    // Scripted runs see the curtain as a layer over the screen, and wait for it to go.
+    setName("TranslateLayer");
     Director* d = Director::getInstance();
     visibleSize_ = d->getVisibleSize();
     visibleOrigin_ = d->getVisibleOrigin();

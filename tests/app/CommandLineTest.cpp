@@ -103,6 +103,32 @@ TEST(CommandLine, ScriptedRunOptionsTakeTheirValuesAndPathsAreFromTheCurrentFold
     }
 }
 
+TEST(CommandLine, TheWidgetDemoTakesAScriptButNoBoardAndNoOtherName) {
+    std::string error;
+    auto demo = CommandLine::parse({"--demo", "widgets", "--script", "w.script"}, error);
+    ASSERT_TRUE(demo) << error;
+    EXPECT_EQ(demo->demo, "widgets");
+    EXPECT_FALSE(demo->gallery);
+    EXPECT_FALSE(CommandLine::parse({}, error)->demo);
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    for (const Bad& bad : std::vector<Bad>{
+             {{"--demo"}, "--demo needs a value"},
+             {{"--demo", "gallery"}, "--demo knows: widgets"},
+             {{"--demo", "Widgets"}, "--demo knows: widgets"},
+             {{"--demo", "widgets", "--moves", "D"}, "--demo has no board"},
+             {{"--board", "b.json", "--demo", "widgets"}, "--demo has no board"},
+             {{"--demo", "widgets", "--gallery"}, "cannot be used together"},
+         }) {
+        error.clear();
+        EXPECT_FALSE(CommandLine::parse(bad.args, error)) << bad.says;
+        EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+    }
+}
+
 TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
     std::string error;
     for (auto args : std::vector<std::vector<std::string>>{
@@ -116,7 +142,7 @@ TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
     // Every option is in the usage line and in the help.
     for (const char* option : {"--help", "--headless", "--seed", "--quit-after", "--screenshot",
                                "--mode", "--moves", "--board", "--script", "--data-dir", "--now",
-                               "--dump-state", "--dump-record", "--gallery"}) {
+                               "--dump-state", "--dump-record", "--gallery", "--demo"}) {
         EXPECT_NE(std::string(CommandLine::usage()).find(option), std::string::npos) << option;
         EXPECT_NE(std::string(CommandLine::helpText()).find(option), std::string::npos) << option;
     }
