@@ -7,11 +7,11 @@
 #include <map>
 
 #include "board/GameLayer.h"
-#include "widgets/Pictures.h"
 #include "data/GameUtils.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/render/ShaderProgram.h"
+#include "widgets/Pictures.h"
 
 using namespace engine;
 

@@ -7,9 +7,9 @@
 
 #include "board/GameLayer.h"
 #include "board/GameObject.h"
-#include "widgets/Pictures.h"
 #include "engine/actions/Actions.h"
 #include "engine/particles/ParticleSystem.h"
+#include "widgets/Pictures.h"
 
 using namespace engine;
 

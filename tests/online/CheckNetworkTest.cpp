@@ -102,8 +102,7 @@ TEST_F(CheckNetworkTest, TheAnswerGoesToTheDelegateSetWhenItArrives) {
 TEST_F(CheckNetworkTest, ChangeReceiverPostsEveryReport) {
     std::vector<Value> posted;
     const engine::ObserverHandle observer = engine::NotificationCenter::getInstance()->observe(
-        NotificationNames::kChangeNetworkConnection,
-        [&](const Value& v) { posted.push_back(v); });
+        NotificationNames::kChangeNetworkConnection, [&](const Value& v) { posted.push_back(v); });
     NetworkChangeReceiver::start();
     ASSERT_NE(platform().lastMessage(), nullptr);
     EXPECT_EQ(platform().lastMessage()->name, "setNetworkReciever");

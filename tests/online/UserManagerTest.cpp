@@ -57,7 +57,9 @@ protected:
         UserManager::clearManager();
         for (const char* name : NotificationNames::kAll) {
             observers_.push_back(engine::NotificationCenter::getInstance()->observe(
-                name, [this, name](const Value& v) { posted_.push_back({name, v}); }));
+                name, [this, name](const Value& v) {
+                    posted_.push_back({name, v});
+                }));
         }
     }
     void TearDown() override {

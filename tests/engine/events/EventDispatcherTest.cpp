@@ -179,8 +179,8 @@ TEST_F(KeyDispatchTest, ASwallowingListenerInFrontTakesTheKeyFromEveryoneBehind)
     Keys dialog = addKeys(&scene(), "dialog", 5, true);
     addKeys(dialog.node.get(), "button", 0, false);  // a child: in front of its dialog
     pressKey(KeyCode::Back);
-    EXPECT_EQ(log, (Log{"button:down:back", "dialog:down:back", "button:up:back",
-                        "dialog:up:back"}));
+    EXPECT_EQ(log,
+              (Log{"button:down:back", "dialog:down:back", "button:up:back", "dialog:up:back"}));
 
     // A swallowing listener with no handlers at all still hides the keys: a plain modal layer.
     log.clear();
