@@ -10,23 +10,36 @@ namespace board {
 
 namespace {
 const StoneState kEmpty{};
+
+bool countsTargets(kGameMode mode) {
+    return mode == kGameModeCampaign || mode == kGameModePuzzle;
+}
+
+// Outside the levels a round plays on the kinds the setup gives, whatever targets it carries.
+int maxTypeOf(const RoundSetup& setup) {
+    const int top = countsTargets(setup.mode) && setup.targets.topKind() > 0
+                        ? setup.targets.topKind()
+                        : setup.maxType;
+    return std::clamp(top, 2, 12);
+}
 }  // namespace
 
 Round::Round(const RoundSetup& setup)
     : mode_(setup.mode),
-      maxType_(std::clamp(setup.maxType, 2, 12)),
+      maxType_(maxTypeOf(setup)),
       chainBase_(setup.chainBase),
       chainValue_(setup.chainBase),
       score_(MaskingOffset(setup.chainBase), 0),
+      targets_(countsTargets(setup.mode) ? setup.targets : LevelTargets{}),
       rng_(setup.seed) {}
 
 const RoundEvents& Round::start(const StoredBoard* startingBoard) {
     const Step scope(*this);
     topType_ = 2;
     emit(KindUnlocked{1, false});
-    emit(TargetReported{kTargetReachKind, 1});
+    report(kTargetReachKind, 1);
     emit(KindUnlocked{2, false});
-    emit(TargetReported{kTargetReachKind, 2});
+    report(kTargetReachKind, 2);
     if (startingBoard) loadFirstMatrix(*startingBoard);
     createNextControlStone();
     createControlStone();
@@ -93,7 +106,7 @@ const RoundEvents& Round::loadFirstMatrix(const StoredBoard& board) {
     topType_ = std::clamp(largest, oldTop, maxType_);
     for (int k = oldTop + 1; k <= topType_; ++k) {
         emit(KindUnlocked{k, false});
-        emit(TargetReported{kTargetReachKind, k});
+        report(kTargetReachKind, k);
     }
     return events_;
 }
@@ -123,7 +136,18 @@ void Round::addNewScore(int points) {
     setScore(before + gained);
     const int now = getScore();
     emit(PointsScored{points, gained, before, now});
-    emit(TargetReported{kTargetScore, now});
+    report(kTargetScore, now);
+}
+
+// --- the level targets
+
+void Round::report(int type, int value) {
+    emit(TargetReported{type, value});
+    // Once the round is over its result stands: nothing more is counted or marked.
+    if (isRoundOver_ || targets_.empty()) return;
+    const TargetChange change = targets_.checkFinishTarget(type, value, kinds());
+    if (change.counted) emit(TargetCounted{type, change.remaining});
+    if (change.finished) emit(TargetFinished{type});
 }
 
 // --- the end of the round

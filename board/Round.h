@@ -1,7 +1,7 @@
 #pragma once
 // Round: the rules of one round as a plain value: the board's cells, the falling piece and the
-// preview, the ladder of unlocked kinds, the forced pieces, the chain, the sealed score, the
-// end of the round and the round's own seeded generator.
+// preview, the ladder of unlocked kinds, the forced pieces, the chain, the sealed score, a
+// level's targets, the end of the round and the round's own seeded generator.
 //
 // Every operation changes the model at once and returns what happened as a list of events
 // (RoundEvent.h), valid until the next operation. Settling after a drop runs in steps: each
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "board/BoardRules.h"
+#include "board/LevelTargets.h"
 #include "board/RoundEvent.h"
 #include "board/SmallList.h"
 #include "data/GameTypes.h"
@@ -95,8 +96,10 @@ struct RoundSetup {
     // Fixed per round (the play screen takes the wall clock's seconds / 5131); the score is
     // sealed under it, and the chain counter counts from it.
     int chainBase = 0;
-    // The highest kind of the round: 12, or a level's target of the highest kind.
+    // The highest kind of the round; a target of the highest kind overrides it.
     int maxType = 12;
+    // The level's targets; they count only in the campaign and puzzle modes.
+    LevelTargets targets{};
 };
 
 class Round {
@@ -215,6 +218,8 @@ public:
     bool isMoveUpPending() const { return isMoveUpPending_; }
     bool isMoveDownPending() const { return isMoveDownPending_; }
     int moveRow() const { return moveRow_; }
+    // The level's targets as counted so far (none outside the campaign and puzzle modes).
+    const LevelTargets& targets() const { return targets_; }
     void setTutorial(bool active, int step);
     bool isTutorialActive() const { return isTutorialActive_; }
 
@@ -245,6 +250,8 @@ private:
         Round& round_;
     };
     void emit(RoundEvent e) { events_.push_back(e); }
+    // A game event for the targets: reported, then counted while the round is on.
+    void report(int type, int value);
     KindGrid kinds() const;
     bool effectsAllowed() const;
     void raiseTopType();
@@ -277,6 +284,7 @@ private:
     bool isMoveDownPending_ = false;
     int moveRow_ = 0;
     SealedNumber score_;
+    LevelTargets targets_;
     // What the clearing effects of the current matching step took off the board.
     Matrix caughtStones_{};
     PendingStep pending_;

@@ -15,8 +15,9 @@ namespace board {
 
 // How a round ended.
 enum class RoundOutcome {
-    GameOver,       // a full board in the single, time-attack, online and battle modes; a clock
-    MissionFailed,  // a full board in a campaign level or a puzzle
+    GameOver,         // a full board in the single, time-attack, online and battle modes; a clock
+    MissionFailed,    // a campaign level or a puzzle: a full board, or a limit ran out first
+    MissionComplete,  // every target of a campaign level or a puzzle is met
 };
 
 // A stone of the board fell one row under gravity.
@@ -110,6 +111,16 @@ struct TargetReported {
     int type = 0;
     int value = 0;
 };
+// A level target's remaining value changed (types 2, 3, 4, 6 and 9 show it as their count; the
+// score, stones-left and kinds-left targets keep their text).
+struct TargetCounted {
+    int type = 0;
+    int remaining = 0;
+};
+// A level target is done: its panel takes the finish mark (once per target).
+struct TargetFinished {
+    int type = 0;
+};
 struct RoundEnded {
     RoundOutcome outcome = RoundOutcome::GameOver;
 };
@@ -118,7 +129,7 @@ using RoundEvent =
     std::variant<StoneFell, StoneMoved, PieceStoneDropped, PieceLanded, GroupCombined, EffectFired,
                  LockTaken, StoneMade, StoneRemoved, ComboCounted, PointsScored, KindUnlocked,
                  ChainEnded, BoardOverflowed, PreviewDrawn, PieceMade, PieceTurned, PieceShifted,
-                 TargetReported, RoundEnded>;
+                 TargetReported, TargetCounted, TargetFinished, RoundEnded>;
 using RoundEvents = std::vector<RoundEvent>;
 
 }  // namespace board

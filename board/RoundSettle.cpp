@@ -134,7 +134,7 @@ bool Round::effectsAllowed() const {
 void Round::raiseTopType() {
     topType_ += 1;
     emit(KindUnlocked{topType_, true});
-    emit(TargetReported{kTargetReachKind, topType_});
+    report(kTargetReachKind, topType_);
 }
 
 const RoundEvents& Round::matchingStep() {
@@ -180,7 +180,7 @@ const RoundEvents& Round::matchingStep() {
     bool anyLocked = false, fired = false;
     for (const Member& m : members) {
         const StoneState& s = m.stone;
-        emit(TargetReported{kTargetUseKind, s.type});
+        report(kTargetUseKind, s.type);
         if (s.levelStone > 0) anyLocked = true;
         if (s.compineStyle < 1 || s.compineStyle > 10) continue;
         emit(EffectFired{m.at, s.compineStyle});
@@ -268,12 +268,12 @@ const RoundEvents& Round::matchingStep() {
     }
     if (made) {
         emit(ComboCounted{chainCount(), true});
-        emit(TargetReported{kTargetCombo, chainCount()});
-        emit(TargetReported{kTargetCreateKind, newKind});
+        report(kTargetCombo, chainCount());
+        report(kTargetCreateKind, newKind);
     } else {
         for (size_t i = 0; i < leaving.size(); ++i) {
             emit(ComboCounted{chainCount(), false});
-            emit(TargetReported{kTargetCombo, chainCount()});
+            report(kTargetCombo, chainCount());
         }
     }
 
@@ -344,9 +344,20 @@ const RoundEvents& Round::chainEnd() {
         createNextControlStone();
     }
     createControlStone();
-    emit(TargetReported{kTargetKindLeft, 0});
-    emit(TargetReported{kTargetStonesLeft, stoneCount()});
-    emit(TargetReported{kTargetTurns, 1});
+    report(kTargetKindLeft, 0);
+    report(kTargetStonesLeft, stoneCount());
+    report(kTargetTurns, 1);
+    // A level is decided here only, with the board at rest: never in the middle of a chain.
+    switch (targets_.checkFinishAllTarget()) {
+        case TargetsState::Won:
+            endRound(RoundOutcome::MissionComplete);
+            break;
+        case TargetsState::Failed:
+            endRound(RoundOutcome::MissionFailed);
+            break;
+        case TargetsState::Open:
+            break;
+    }
     return events_;
 }
 
