@@ -9,6 +9,7 @@
 
 #include "board/Round.h"
 #include "board/StoredBoard.h"
+#include "tests/board/RoundEventsOf.h"
 
 using board::KindGrid;
 using board::LevelTarget;
@@ -22,6 +23,10 @@ using board::StoneState;
 using board::TargetsState;
 
 namespace {
+
+using roundtest::eventsOf;
+using roundtest::indicesOf;
+using roundtest::settleKeepingEvents;
 
 using Rows = std::vector<std::string>;
 using Reports = std::vector<std::pair<int, int>>;  // (type, value)
@@ -38,15 +43,6 @@ void layBoard(Round& round, const Rows& kinds) {
     }
 }
 
-RoundEvents settleKeepingEvents(Round& round) {
-    RoundEvents all;
-    for (int guard = 0; round.isSettling() && guard < 10000; ++guard) {
-        const RoundEvents& step = round.advance();
-        all.insert(all.end(), step.begin(), step.end());
-    }
-    return all;
-}
-
 // Deals the piece (at columns 2 and 3), moves it, drops it and settles; every event kept.
 RoundEvents drop(Round& round, const std::vector<int>& kinds, const std::string& moves = "") {
     round.dealPiece(kinds);
@@ -55,24 +51,6 @@ RoundEvents drop(Round& round, const std::vector<int>& kinds, const std::string&
     const RoundEvents rest = settleKeepingEvents(round);
     all.insert(all.end(), rest.begin(), rest.end());
     return all;
-}
-
-template <class E>
-std::vector<size_t> indicesOf(const RoundEvents& events) {
-    std::vector<size_t> out;
-    for (size_t i = 0; i < events.size(); ++i) {
-        if (std::holds_alternative<E>(events[i])) out.push_back(i);
-    }
-    return out;
-}
-
-template <class E>
-std::vector<E> eventsOf(const RoundEvents& events) {
-    std::vector<E> out;
-    for (const RoundEvent& e : events) {
-        if (const E* hit = std::get_if<E>(&e)) out.push_back(*hit);
-    }
-    return out;
 }
 
 std::vector<int> finishedTypes(const RoundEvents& events) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/StoredBoard.h"
+#include "tests/board/RoundEventsOf.h"
 
 using board::Cell;
 using board::PieceStone;
@@ -25,6 +26,10 @@ using board::StoneState;
 using board::StoredBoard;
 
 namespace {
+
+using roundtest::eventsOf;
+using roundtest::indicesOf;
+using roundtest::settleKeepingEvents;
 
 using Rows = std::vector<std::string>;
 
@@ -110,34 +115,6 @@ void play(Round& round, const std::string& moves) {
             round.settle();
         }
     }
-}
-
-// Runs the pending steps one by one, keeping every event.
-RoundEvents settleKeepingEvents(Round& round) {
-    RoundEvents all;
-    for (int guard = 0; round.isSettling() && guard < 10000; ++guard) {
-        const RoundEvents& step = round.advance();
-        all.insert(all.end(), step.begin(), step.end());
-    }
-    return all;
-}
-
-template <class E>
-std::vector<size_t> indicesOf(const RoundEvents& events) {
-    std::vector<size_t> out;
-    for (size_t i = 0; i < events.size(); ++i) {
-        if (std::holds_alternative<E>(events[i])) out.push_back(i);
-    }
-    return out;
-}
-
-template <class E>
-std::vector<E> eventsOf(const RoundEvents& events) {
-    std::vector<E> out;
-    for (const RoundEvent& e : events) {
-        if (const E* hit = std::get_if<E>(&e)) out.push_back(*hit);
-    }
-    return out;
 }
 
 // A started round on a prepared board, holding the given piece at columns 2 and 3.
