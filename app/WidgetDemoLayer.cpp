@@ -26,11 +26,6 @@ constexpr int kCurtainZOrder = 100;
 constexpr Color4B kCaption(255, 248, 230, 255);
 constexpr Color4B kCaptionOutline(81, 23, 0, 255);
 
-RefPtr<ImageButton> pictureButton(const std::string& picture) {
-    const bool inAtlas = SpriteFrameCache::getInstance()->hasSpriteFrame(picture);
-    return ImageButton::create(picture, "", "", inAtlas ? ImageSource::Frame : ImageSource::File);
-}
-
 RefPtr<Label> caption(const std::string& text, float size) {
     auto label = Label::createWithTTF(text, kFont, size);
     if (label) {
@@ -93,7 +88,7 @@ bool WidgetDemoLayer::init() {
 
     // The column stays below the top fifth, which the tutorial leaves to the screen beneath.
     const float top = 0.70f * vs.height, gap = 165;
-    if (!pictureButton(kButtonPicture)) {
+    if (!pictures::button(kButtonPicture)) {
         std::fprintf(stderr, "tarnwick: the button picture %s is missing\n", kButtonPicture);
         return false;
     }
@@ -114,7 +109,7 @@ bool WidgetDemoLayer::init() {
 
 void WidgetDemoLayer::addButton(const std::string& name, const std::string& text, float y,
                                 std::function<void()> pressed) {
-    auto button = pictureButton(kButtonPicture);
+    auto button = pictures::button(kButtonPicture);
     const Vec2 origin = Director::getInstance()->getVisibleOrigin();
     const float w = Director::getInstance()->getVisibleSize().width;
     button->setTitleNode(caption(text, 64));
@@ -247,7 +242,7 @@ bool GridDemoLayer::init(std::function<void(size_t)> tapped) {
     const Size vs = Director::getInstance()->getVisibleSize();
     const Size boardSize(860, 1400);
     auto board = pictures::panel("bg_popup.png");
-    auto closeButton = pictureButton(kCloseButtonPicture);
+    auto closeButton = pictures::button(kCloseButtonPicture);
     auto title = caption("Grid", 90);
     if (!board || !closeButton || !title) return false;
     board->setPreferredSize(boardSize);

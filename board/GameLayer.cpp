@@ -115,9 +115,7 @@ void GameLayer::buildBackdrop() {
     }
 
     // The pause button; its screen comes with the pause dialog, so for now it only answers.
-    const bool pauseIsFrame = SpriteFrameCache::getInstance()->hasSpriteFrame("btn_pause.png");
-    if (auto pause = ImageButton::create("btn_pause.png", "", "",
-                                         pauseIsFrame ? ImageSource::Frame : ImageSource::File)) {
+    if (auto pause = pictures::button("btn_pause.png")) {
         pause->setName("btn_pause");
         pause->setAnchorPoint(Vec2(1, 1));
         pause->setPosition(Vec2(w - 20, h - 35) + visibleOrigin_);

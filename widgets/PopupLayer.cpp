@@ -37,9 +37,7 @@ bool PopupLayer::init(const std::string& title, const std::string& message, bool
     const float w = visible.width, h = visible.height;
 
     board_ = pictures::panel("bg_popup.png");
-    const bool inAtlas = SpriteFrameCache::getInstance()->hasSpriteFrame(kButtonPicture);
-    if (!board_ ||
-        !loadImageFrame(kButtonPicture, inAtlas ? ImageSource::Frame : ImageSource::File)) {
+    if (!board_ || !pictures::frame(kButtonPicture)) {
         std::fprintf(stderr, "tarnwick: the popup pictures bg_popup.png or %s are missing\n",
                      kButtonPicture);
         return false;
@@ -106,9 +104,7 @@ bool PopupLayer::init(const std::string& title, const std::string& message, bool
 }
 
 RefPtr<ImageButton> PopupLayer::makeButton(const std::string& picture, int tag, const char* name) {
-    const bool inAtlas = SpriteFrameCache::getInstance()->hasSpriteFrame(kButtonPicture);
-    auto button = ImageButton::create(kButtonPicture, "", "",
-                                      inAtlas ? ImageSource::Frame : ImageSource::File);
+    auto button = pictures::button(kButtonPicture);
     if (!button) return nullptr;
     button->setScale(0.8f);
     button->setTitleNode(pictures::sprite(picture));

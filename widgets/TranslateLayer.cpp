@@ -12,6 +12,7 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/ui/ImageSource.h"
 #include "engine/ui/WidgetTouch.h"
+#include "widgets/Pictures.h"
 
 using namespace engine;
 
@@ -19,13 +20,6 @@ namespace {
 
 constexpr int kFinishActionTag = 1;
 constexpr float kLoadSeconds = 1.0f;
-
-// A picture by name: an atlas frame when one is loaded, else the picture file; null when
-// neither exists.
-RefPtr<SpriteFrame> pictureFrame(const std::string& name) {
-    const bool inAtlas = SpriteFrameCache::getInstance()->hasSpriteFrame(name);
-    return loadImageFrame(name, inAtlas ? ImageSource::Frame : ImageSource::File);
-}
 
 }  // namespace
 
@@ -54,14 +48,14 @@ void TranslateLayer::init() {
     setContentSize(visibleSize_);
     const Vec2 middle = visibleOrigin_ + Vec2(visibleSize_.width / 2, visibleSize_.height / 2);
 
-    if (auto frame = pictureFrame("bg_home.png")) {
+    if (auto frame = pictures::frame("bg_home.png")) {
         auto backdrop = Scale9Sprite::createWithSpriteFrame(frame);
         backdrop->setPreferredSize(visibleSize_);
         backdrop->setAnchorPoint(Vec2(0.5f, 0.5f));
         backdrop->setPosition(middle);
         addChild(backdrop);
     }
-    if (auto frame = pictureFrame("sp_char_loading.png")) {
+    if (auto frame = pictures::frame("sp_char_loading.png")) {
         auto character = Sprite::createWithSpriteFrame(frame);
         character->setPosition(middle);
         addChild(character);
@@ -69,12 +63,12 @@ void TranslateLayer::init() {
 
     const Vec2 barAt = visibleOrigin_ + Vec2(visibleSize_.width / 2, 0.2f * visibleSize_.height);
     Size frameSize;
-    if (auto frame = pictureFrame("bg_loading_line.png")) {
+    if (auto frame = pictures::frame("bg_loading_line.png")) {
         auto barFrame = Sprite::createWithSpriteFrame(frame);
         barFrame->setPosition(barAt);
         addChild(barFrame);
         frameSize = barFrame->getContentSize();
-        if (auto fill = pictureFrame("bar_loading_line.png")) {
+        if (auto fill = pictures::frame("bar_loading_line.png")) {
             bar_ = LoadingBar::createWithSpriteFrame(fill, 0);
             bar_->setAnchorPoint(Vec2(0.5f, 0.5f));
             bar_->setPosition(Vec2(frameSize.width / 2, frameSize.height / 2 + 6));
