@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "engine/scene/Director.h"
-#include "engine/sprite/SpriteFrameCache.h"
 #include "widgets/GridView.h"
 #include "widgets/Pictures.h"
 #include "widgets/PopupLayer.h"

@@ -3,8 +3,6 @@
 #include <cstdio>
 
 #include "engine/scene/Director.h"
-#include "engine/sprite/SpriteFrameCache.h"
-#include "engine/ui/ImageSource.h"
 #include "widgets/Pictures.h"
 
 using namespace engine;

@@ -9,8 +9,6 @@
 #include "engine/scene/Director.h"
 #include "engine/sprite/Scale9Sprite.h"
 #include "engine/sprite/Sprite.h"
-#include "engine/sprite/SpriteFrameCache.h"
-#include "engine/ui/ImageSource.h"
 #include "engine/ui/WidgetTouch.h"
 #include "widgets/Pictures.h"
 
