@@ -1,5 +1,6 @@
-// Play-screen benchmarks: one frame while the board settles, and a scripted round of 200
-// moves played through real gestures, headless.
+// Play-screen benchmarks: one frame while the board settles (in the single mode and in battle,
+// the busiest screen: particles, the clock bar and label redrawn every frame, the opponent's
+// panel), and a scripted round of 200 moves played through real gestures, headless.
 
 #include <benchmark/benchmark.h>
 
@@ -9,10 +10,12 @@
 #include "app/ScriptedPlay.h"
 #include "board/GameLayer.h"
 #include "data/SoundManager.h"
+#include "data/UserDataModel.h"
 #include "engine/base/Random.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/sprite/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
 #include "online/UserManager.h"
 
 using namespace engine;
@@ -42,11 +45,19 @@ struct PlayWorld {
     SoftwareRenderer renderer;
     RefPtr<GameLayer> layer;
 
-    PlayWorld() {
+    kGameMode mode = kGameModeSingle;
+
+    explicit PlayWorld(kGameMode playMode = kGameModeSingle) : mode(playMode) {
         Director::destroyInstance();
         Director* d = Director::getInstance();
         d->setRenderer(&renderer);
+        // The shipped particles and fonts, so the busy modes draw what they really draw.
+        FileUtils::getInstance()->addSearchPath(TARNWICK_CONTENT_DIR, true);
         registerPictures();
+        // A player past the tutorials: rounds start at once.
+        UserDataModel* record = UserManager::getInstance()->getUserDataModel();
+        record->setTutorial(1);
+        record->setTimeAttackInfo(1);
         Random::shared().seed(2026);
         d->runWithScene(Scene::create());
         newRound();
@@ -60,13 +71,13 @@ struct PlayWorld {
     void newRound() {
         Scene* scene = Director::getInstance()->getRunningScene();
         if (layer) layer->removeFromParent();
-        layer = GameLayer::create(kGameModeSingle, nullptr);
+        layer = GameLayer::create(mode, nullptr);
         scene->addChild(layer);
     }
 };
 
 void BM_PlayScreenFrameWhileSettling(benchmark::State& state) {
-    PlayWorld world;
+    PlayWorld world(static_cast<kGameMode>(state.range(0)));
     Director* d = Director::getInstance();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -85,7 +96,11 @@ void BM_PlayScreenFrameWhileSettling(benchmark::State& state) {
     state.counters["frame"] = benchmark::Counter(
         static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PlayScreenFrameWhileSettling)->Unit(benchmark::kMicrosecond);
+// Target: well under 1 ms a frame headless, in every mode.
+BENCHMARK(BM_PlayScreenFrameWhileSettling)
+    ->Arg(kGameModeSingle)
+    ->Arg(kGameModeBattle)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_ScriptedRoundOf200Moves(benchmark::State& state) {
     // Mostly drops, spread over the board by sideways moves and turns.

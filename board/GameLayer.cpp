@@ -1,6 +1,7 @@
 #include "board/GameLayer.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "board/RoundSeeds.h"
 #include "data/GameUtils.h"
@@ -12,6 +13,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Director.h"
 #include "engine/ui/ImageButton.h"
+#include "online/CheckNetwork.h"
 #include "widgets/Pictures.h"
 
 using namespace engine;
@@ -38,6 +40,8 @@ int GameLayer::cosmeticNumber() {
 GameLayer::~GameLayer() {
     // The playfield and its stones go with the children; the matrix only pointed at them.
     for (auto& row : matrix) row.fill(nullptr);
+    CheckNetwork* checker = CheckNetwork::getInstance();
+    if (checker->getDelegate() == this) checker->setDelegate(nullptr);
 }
 
 bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoard* startingBoard) {
@@ -56,12 +60,27 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoa
         timeLimit = 300;
         timeValue = 300;
     }
+    const bool isLevel = model && (mode == kGameModeCampaign || mode == kGameModePuzzle);
     board::RoundSetup setup;
     setup.mode = mode;
     setup.seed = board::RoundSeeds::next();
     setup.chainBase = static_cast<int>(Clock::now() / 5131);
     setup.maxType = 12;
+    if (isLevel) setup.targets = board::LevelTargets::fromModels(model->getTargetArray());
     round_ = board::Round(setup);
+
+    // A level's own starting board, unless the caller gave one.
+    std::optional<board::StoredBoard> levelBoard;
+    if (!startingBoard && isLevel && !model->getMap().empty()) {
+        std::string error;
+        levelBoard = board::StoredBoard::fromRows(model->getMap(), error);
+        if (!levelBoard) {
+            std::fprintf(stderr,
+                         "tarnwick: level %d has a bad starting board (%s); it starts empty\n",
+                         model->getID(), error.c_str());
+        }
+    }
+    if (levelBoard) startingBoard = &*levelBoard;
 
     // Every stone shares the size of the first kind's frame; the grid is spaced by it.
     auto probe = Stone::createWithType(1, -1, -1);
@@ -72,6 +91,9 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoa
     stoneSize_ = probe->getContentSize();
 
     buildBackdrop();
+    if (gameMode == kGameModeEndless) buildMixer();
+    buildModeTop();
+    buildPauseButton();
     buildPlayfield();
     if (!boardNode) return false;
 
@@ -79,54 +101,13 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoa
     for (int k = 1; k <= round_.maxType(); ++k) createLockProgressStone(k);
     // The ladder's first kinds, the starting board, the first preview and piece.
     play(round_.start(startingBoard));
+    startTutorial();
     registerInput();
+    observeNotifications();
     scheduleUpdate();
+    // The time-attack clock waits for its introduction.
+    if (gameMode == kGameModeTimeAttack && tutorialLayer) unscheduleUpdate();
     return true;
-}
-
-void GameLayer::buildBackdrop() {
-    const float w = visibleSize_.x, h = visibleSize_.y;
-    const bool volcano = gameMode == kGameModeOnline || gameMode == kGameModeBattle;
-    if (auto bg = pictures::panel(volcano ? "bg_volcano.png" : "bg_home.png")) {
-        bg->setPreferredSize(Size(w, h));
-        bg->setPosition(Vec2(w / 2, h / 2) + visibleOrigin_);
-        addChild(bg, -1);
-    }
-    auto addParticles = [&](const char* file, Vec2 at) {
-        if (auto ps = ParticleSystem::create(file)) {
-            ps->setPosition(at);
-            addChild(ps, 0);
-        }
-    };
-    if (volcano) {
-        addParticles("particle_texture_volcano.plist", Vec2(0.55f * w, 0.8f * h) + visibleOrigin_);
-        addParticles("particle_texture_smoke.plist", Vec2(w / 2, h / 2) + visibleOrigin_);
-    } else if (gameMode != kGameModeCampaign) {
-        addParticles("particle_texture_graveyard.plist", Vec2(w / 2, h / 2) + visibleOrigin_);
-    }
-
-    const char* bar = gameMode == kGameModeEndless  ? "bg_bottom_endless.png"
-                      : gameMode == kGameModePuzzle ? "bg_bottom_puzzles.png"
-                                                    : "bg_bottom.png";
-    if (auto bottom = pictures::sprite(bar)) {
-        bottom->setAnchorPoint(Vec2(0.5f, 0));
-        bottom->setPosition(Vec2(w / 2, 0) + visibleOrigin_);
-        addChild(bottom, 1, "bottomBar");
-    }
-
-    // The pause button; its screen comes with the pause dialog, so for now it only answers.
-    if (auto pause = pictures::button("btn_pause.png")) {
-        pause->setName("btn_pause");
-        pause->setAnchorPoint(Vec2(1, 1));
-        pause->setPosition(Vec2(w - 20, h - 35) + visibleOrigin_);
-        pause->addTouchEventListener([this](ImageButton*, TouchEventType type) {
-            if (type == TouchEventType::Ended && !round_.isRoundOver() &&
-                !round_.isTutorialActive()) {
-                playSound("sfx_clickbutton.m4a");
-            }
-        });
-        addChild(pause, 5, kPauseButtonTag);
-    }
 }
 
 void GameLayer::buildPlayfield() {
@@ -180,31 +161,11 @@ void GameLayer::registerInput() {
 
 void GameLayer::onEnter() {
     BaseLayer::onEnter();
-    switch (gameMode) {
-        case kGameModeTimeAttack:
-            playMusic("mfx_time_attack_mode.m4a");
-            break;
-        case kGameModeCampaign:
-            playMusic("mfx_campaign.m4a");
-            break;
-        case kGameModePuzzle:
-            playMusic("mfx_puzzles.m4a");
-            break;
-        default:
-            playMusic("mfx_singlemode.m4a");
-            break;
-    }
-    playSound("sfx_start_sound.m4a");
+    playEnteringMusic();
 }
 
 void GameLayer::update(float dt) {
-    playTime += dt;
-    if (gameMode == kGameModeTimeAttack || gameMode == kGameModeBattle) {
-        timeValue -= dt;
-        if (timeValue <= 0) showGameOver();
-    } else if (gameMode == kGameModeEndless) {
-        timeValue += dt;
-    }
+    tickClocks(dt);
 }
 
 bool GameLayer::isIdle() const {

@@ -10,17 +10,31 @@
 // player cannot act on (sparks, shakes, falling stones at the end) draw from the engine's
 // shared generator, never from the round's, so the pieces depend only on the seed and the moves.
 //
-// All timing runs on actions and keyed one-shot schedules of this layer, so tearing the screen
-// down ends everything it started. The class is split by concern: GameLayer.cpp builds the
-// screen, GameLayerBoard.cpp the board's sprites, GameLayerPiece.cpp the piece, preview and
-// ladder, GameLayerInput.cpp touches and keys, GameLayerSettle.cpp the settling steps and their
-// events, GameLayerScore.cpp points and looks, GameLayerRound.cpp the end of the round,
+// Each mode dresses the screen its own way: the backdrop and particles (by the campaign level's
+// map), the bottom bar, the lives and gems boards of the single mode, the clock of time attack
+// and battle, the battle opponent's panel, the endless mode's music and sound mixer, and the
+// target panels of campaign levels and puzzles. The first round of a mode starts with its
+// tutorial, which drives this board through its delegate answers.
+//
+// All timing runs on actions and keyed one-shot schedules of this layer, and every observer
+// ends with it (Node::observe), so tearing the screen down ends everything it started. The
+// class is split by concern: GameLayer.cpp builds the screen, GameLayerModes.cpp what each mode
+// adds and the notifications it follows, GameLayerClock.cpp the per-frame clocks,
+// GameLayerMixer.cpp the endless mixer, GameLayerTutorial.cpp the tutorial hooks,
+// GameLayerTargets.cpp the target panels and the winning of a level, GameLayerBoard.cpp the
+// board's sprites, GameLayerPiece.cpp the piece, preview and ladder, GameLayerInput.cpp touches
+// and keys, GameLayerSettle.cpp the settling steps and their events, GameLayerScore.cpp points
+// and looks, GameLayerResults.cpp the end of the round and its result screens,
 // GameLayerServices.cpp the calls out to the player record and the sound settings.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <map>
+
+#include "board/PauseLayerDelegate.h"
 #include "board/Round.h"
 #include "board/Stone.h"
 #include "board/StoredBoard.h"
@@ -30,15 +44,40 @@
 #include "engine/scene/Scene.h"
 #include "engine/sprite/Sprite.h"
 #include "engine/text/Label.h"
+#include "engine/ui/ImageButton.h"
+#include "engine/ui/LoadingBar.h"
+#include "online/CheckNetworkDelegate.h"
 #include "widgets/BaseLayer.h"
 #include "widgets/LoadingSpinner.h"
+#include "widgets/MusicLayerDelegate.h"
+#include "widgets/PopupLayerDelegate.h"
+#include "widgets/TutorialLayerDelegate.h"
 
 class PuzzlesModel;
+class TutorialLayer;
+class PopupLayer;
 
-class GameLayer : public BaseLayer {
+class GameLayer : public BaseLayer,
+                  public TutorialLayerDelegate,
+                  public PopupLayerDelegate,
+                  public PauseLayerDelegate,
+                  public MusicLayerDelegate,
+                  public CheckNetworkDelegate {
 public:
     static constexpr int kNewHighScoreTag = 942;
     static constexpr int kPauseButtonTag = 943;
+    // The offline notice of the online and battle modes.
+    static constexpr int kTagNetworkPopup = 592;
+    // The "Error!" notice with a retry when the battle result could not be fetched.
+    static constexpr int kTagBattleRetryPopup = 593;
+    // The finish mark on a target panel.
+    static constexpr int kTagFinishMark = 3234;
+    // The mixer's open list, a child of its drop-down arrow.
+    static constexpr int kTagMixerList = 1;
+    // The tutorial overlay, a child of this screen at z-order 4.
+    static constexpr int kZTutorial = 4;
+    // The battle's keep-alive schedule.
+    static constexpr const char* kKeyKeepAlive = "kKeyKeepAlive";
 
     static engine::RefPtr<engine::Scene> createScene(kGameMode mode, PuzzlesModel* model);
     // Null when the screen cannot be built (its pictures are missing, say). A starting board is
@@ -114,8 +153,60 @@ public:
     // A non-negative draw for looks only (the engine's shared generator, never the round's).
     static int cosmeticNumber();
 
-    // --- the round
+    // --- the round and its end
+    // The round is over: the board shakes and falls off, then the game-over screen shows (in
+    // battle: the result is asked of the server first). Nothing the second time.
     void showGameOver();
+    // A campaign level or a puzzle ended, won or failed: the same fall, then the level-end
+    // screen. Nothing once the round is over on screen.
+    void showGameMissionComplete(bool success);
+    // "won", "failed", "over" once the round has ended; null while it is on.
+    const char* resultName() const;
+
+    // --- clocks (GameLayerClock.cpp)
+    // The screen's per-frame clocks: play time, the mode's count-down or count-up.
+    void tickClocks(float dt);
+    // The clock text of time attack and battle ("%02d:%02d"), endless ("%02d:%02d:%02d").
+    static std::string clockText(double seconds, bool withHours);
+
+    // --- modes (GameLayerModes.cpp)
+    // The life label's text: "%d" above 4 lives, else "%d/%d" of the lives and 5.
+    static std::string lifeText(int lives);
+    // Pauses the round with the pause screen on top; nothing during a tutorial or after the end.
+    // While paused the screen's own actions, schedules, clocks and touches stand still
+    // (Node::isPaused).
+    void pauseGame();
+    void pauseLayerDidExit(PauseLayer* pause) override;
+    void onPushNotificationChangeLife(const engine::Value& value);
+    void onPushNotificationChangeGem(const engine::Value& value);
+    void onPushNotificationChangeItems(const engine::Value& value);
+    void onPushNotificationChangeNetwork(const engine::Value& value);
+    void onPushNotificationEndBattle(const engine::Value& value);
+    void popupLayerDidExit(PopupLayer* popup) override;
+    void popupLayerDidOKClick(PopupLayer* popup) override;
+    void checkInternetDidChecked(bool connected) override;
+
+    // --- the endless mixer (GameLayerMixer.cpp)
+    void musicLayerLayerDidChoseMusicLayer(MusicLayer* layer, const std::string& file) override;
+    void musicLayerLayerDidChoseSoundLayer(MusicLayer* layer, const std::string& file) override;
+    // Closes an open music or sound list (any touch on the board does).
+    void closeMixerLists();
+    const std::string& getAmbientSound() const { return ambientSound; }
+
+    // --- the tutorial (GameLayerTutorial.cpp)
+    void tutorialLayerDidStartStep(TutorialLayer* tutorial, int step) override;
+    void tutorialLayerDidFinishStep(TutorialLayer* tutorial, int step) override;
+    void tutorialLayerDidFinishAll(TutorialLayer* tutorial) override;
+    TutorialLayer* getTutorialLayer() const { return tutorialLayer; }
+    bool isTutorialActive() const { return round_.isTutorialActive(); }
+
+    // --- level targets (GameLayerTargets.cpp)
+    // Shows `count` in the label of the panel of that type.
+    void updateStatusTarget(int type, int count);
+    // Puts the finish mark on the panel of that type, once.
+    void checkShowFinish(int type);
+    // The panel of a target type; null when the level has none.
+    engine::Node* targetPanel(int type) const;
 
     // --- for scripted play and tests
     // No settling, no input lock, a piece to play, round still on.
@@ -133,15 +224,52 @@ public:
 
     kGameMode gameMode = kGameModeSingle;
     PuzzlesModel* puzzleModel = nullptr;
-    float playTime = 0;
-    float timeValue = 0;
+    // Seconds, summed frame by frame: kept in double so an hour of frames does not drift.
+    double playTime = 0;
+    double timeValue = 0;
     int timeLimit = 0;
+
+    // The mode's top boards and clock; null where the mode has none.
+    engine::Label* lifeLabel = nullptr;
+    engine::Label* gemLabel = nullptr;
+    engine::LoadingBar* timeBar = nullptr;
+    engine::Label* timeLabel = nullptr;
+    // The endless mixer's drop-down arrows; an open list is their child (kTagMixerList).
+    engine::Sprite* musicDrop = nullptr;
+    engine::Sprite* soundDrop = nullptr;
+    std::string ambientSound;
+    // The running tutorial overlay, a child of this screen; null when none.
+    TutorialLayer* tutorialLayer = nullptr;
+    int tutorialStep = 0;
 
 private:
     bool init(kGameMode mode, PuzzlesModel* model, const board::StoredBoard* startingBoard);
     void buildBackdrop();
+    void buildPauseButton();
     void buildPlayfield();
     void registerInput();
+
+    // What each mode adds (GameLayerModes.cpp).
+    void buildModeTop();
+    void buildLivesAndGems();
+    void buildClock();
+    void buildBattlePanel(engine::Node* clock);
+    void observeNotifications();
+    void playEnteringMusic();
+    void showNetworkPopup();
+    void askBattleResult();
+    // The endless mixer (GameLayerMixer.cpp).
+    void buildMixer();
+    void onMixerButton(int tag);
+    // The tutorial of the mode, when the record says it has not been seen.
+    void startTutorial();
+    void showNextTutorialStep(float delay, bool freshOverlay);
+    // The target panels along the top (GameLayerTargets.cpp).
+    void buildTargetPanels();
+    // Records a won level in the player record (GameLayerTargets.cpp).
+    void recordWonLevel();
+    // The shared start of both endings: shake, fall, then `showResult` after 1.8 s.
+    void endWithFall(std::function<void()> showResult);
 
     // Touch and key handling.
     bool onTouchBegan(const engine::Touch& touch);
@@ -187,6 +315,9 @@ private:
 
     // Ending.
     void dropObject(Stone* stone);
+    void showResultScreen(board::RoundOutcome outcome);
+    // The round ended itself: a level won (recorded first) or failed, or a full board.
+    void onRoundEnded(board::RoundOutcome outcome);
 
     // Calls out to the player record and sound settings.
     void playSound(const std::string& name);
@@ -194,7 +325,6 @@ private:
     int bestSingleScore() const;
     bool isPreviewOptionOn() const;
     void updateAchievement(int type, int n, int value);
-    void reportTarget(int type, int value);
 
     board::Round round_;
 
@@ -222,4 +352,10 @@ private:
     bool shaking_ = false;
     float shakeElapsed_ = 0;
     bool endShown_ = false;
+
+    // Target panels by type, and their count labels (each label's tag is its type).
+    std::map<int, engine::Node*> targetPanels;
+    std::vector<engine::Label*> targetLabels;
+    // The battle score waiting for its result answer (asked again on retry).
+    int battleScore_ = 0;
 };

@@ -20,6 +20,7 @@ Vec2 unit(Vec2 d) {
 bool GameLayer::onTouchBegan(const Touch& touch) {
     const Vec2 p = touch.getLocation();
     if (p.y > 0.8f * visibleSize_.y) return false;  // the top of the screen is for buttons
+    closeMixerLists();
     hasMoved = false;
     hasStepped = false;
     touchRef = p;
@@ -64,7 +65,8 @@ void GameLayer::lockInputBriefly() {
 }
 
 void GameLayer::onKeyPressed(KeyCode key) {
-    if (isInputLocked || round_.isBusy() || round_.isRoundOver() ||
+    // The tutorial teaches with its own gestures; keys would play moves it does not expect.
+    if (isInputLocked || round_.isBusy() || round_.isRoundOver() || round_.isTutorialActive() ||
         round_.controlStones().empty()) {
         return;
     }

@@ -29,7 +29,3 @@ bool GameLayer::isPreviewOptionOn() const {
 void GameLayer::updateAchievement(int type, int n, int value) {
     UserManager::getInstance()->userUpdateChievementData(type, n, value);
 }
-
-void GameLayer::reportTarget(int, int) {
-    // Level targets count only in the campaign and puzzle modes, which come with their panels.
-}

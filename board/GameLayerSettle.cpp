@@ -178,6 +178,8 @@ void GameLayer::play(board::RoundEvents events) {
                     } else {
                         destroyWithBurst(s);
                     }
+                } else if constexpr (std::is_same_v<E, board::StoneLaid>) {
+                    addStoneSprite(e.type, e.at.row, e.at.column, e.levelStone);
                 } else if constexpr (std::is_same_v<E, board::StoneMade>) {
                     showNewStone(e);
                 } else if constexpr (std::is_same_v<E, board::ComboCounted>) {
@@ -213,10 +215,18 @@ void GameLayer::play(board::RoundEvents events) {
                     playSound("sfx_move_rotate.m4a");
                     placePiece(0.06f);
                     updateNewPreviewStones(false);
-                } else if constexpr (std::is_same_v<E, board::TargetReported>) {
-                    reportTarget(e.type, e.value);
+                } else if constexpr (std::is_same_v<E, board::TargetCounted>) {
+                    // Counts show on the panels of the targets that count down; the others
+                    // show their finish mark only.
+                    if (e.type == kTargetCombo || e.type == kTargetCreateKind ||
+                        e.type == kTargetReachKind || e.type == kTargetTurns ||
+                        e.type == kTargetUseKind) {
+                        updateStatusTarget(e.type, e.remaining);
+                    }
+                } else if constexpr (std::is_same_v<E, board::TargetFinished>) {
+                    checkShowFinish(e.type);
                 } else if constexpr (std::is_same_v<E, board::RoundEnded>) {
-                    showGameOver();
+                    onRoundEnded(e.outcome);
                 }
             },
             events[i]);

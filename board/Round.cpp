@@ -99,6 +99,7 @@ const RoundEvents& Round::loadFirstMatrix(const StoredBoard& board) {
             const int kind = c % 100;
             if (kind <= 0) continue;
             createNewStone(kind, i - 1, j, c / 100);
+            emit(StoneLaid{{i - 1, j}, kind, std::max(0, c / 100)});
             largest = std::max(largest, kind);
         }
     }
@@ -161,6 +162,7 @@ const RoundEvents& Round::endRound(RoundOutcome outcome) {
     const Step scope(*this);
     if (isRoundOver_) return events_;
     isRoundOver_ = true;
+    outcome_ = outcome;
     emit(RoundEnded{outcome});
     return events_;
 }

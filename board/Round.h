@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -205,6 +206,8 @@ public:
     // The stones fall off the board once the round has ended.
     void clearBoard();
     bool isRoundOver() const { return isRoundOver_; }
+    // How the round ended; empty while it is on.
+    std::optional<RoundOutcome> outcome() const { return outcome_; }
     bool isBusy() const { return isBusy_; }
     kGameMode gameMode() const { return mode_; }
     int topType() const { return topType_; }
@@ -274,6 +277,7 @@ private:
     bool isForcedPair_ = false;
     int forcedType_ = 0;
     bool isTutorialActive_ = false;
+    std::optional<RoundOutcome> outcome_;
     int tutorialStep_ = 0;
     bool isRoundOver_ = false;
     bool isBusy_ = false;

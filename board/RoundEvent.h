@@ -60,6 +60,12 @@ struct LockTaken {
     int levelStone = 0;
 };
 // The new stone of a combination (kind `type`, carrying `compineStyle`).
+// A stone of a level's starting board was laid in its cell.
+struct StoneLaid {
+    Cell at;
+    int type = 0;
+    int levelStone = 0;
+};
 struct StoneMade {
     Cell at;
     int type = 0;
@@ -129,7 +135,7 @@ using RoundEvent =
     std::variant<StoneFell, StoneMoved, PieceStoneDropped, PieceLanded, GroupCombined, EffectFired,
                  LockTaken, StoneMade, StoneRemoved, ComboCounted, PointsScored, KindUnlocked,
                  ChainEnded, BoardOverflowed, PreviewDrawn, PieceMade, PieceTurned, PieceShifted,
-                 TargetReported, TargetCounted, TargetFinished, RoundEnded>;
+                 TargetReported, TargetCounted, TargetFinished, RoundEnded, StoneLaid>;
 using RoundEvents = std::vector<RoundEvent>;
 
 }  // namespace board

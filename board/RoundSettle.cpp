@@ -55,8 +55,7 @@ const RoundEvents& Round::landPiece() {
     controlStones_.clear();
     emit(PieceLanded{});
     if (overflow) {
-        isRoundOver_ = true;
-        emit(RoundEnded{fullBoardOutcome()});
+        endRound(fullBoardOutcome());
         return events_;
     }
     if (pieceSize >= 2 && landed > 0) {
@@ -312,8 +311,7 @@ const RoundEvents& Round::chainEnd() {
             setPending(SettleStep::Gravity, SettleWait::AfterClearStone);
             return events_;
         }
-        isRoundOver_ = true;
-        emit(RoundEnded{fullBoardOutcome()});
+        endRound(fullBoardOutcome());
         return events_;
     }
 

@@ -5,6 +5,7 @@
 
 #include "board/RoundSeeds.h"
 #include "data/SoundManager.h"
+#include "data/UserDataModel.h"
 #include "engine/audio/AudioPlayer.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/render/TextureCache.h"
@@ -16,10 +17,7 @@ using namespace engine;
 
 namespace {
 void registerFrame(const std::string& name, int w, int h) {
-    Image img(w, h);
-    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
-    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(img)),
-                                                    name);
+    PlayScreenFixture::registerPicture(name, w, h);
 }
 
 std::string numbered(const char* pattern, int n) {
@@ -28,6 +26,23 @@ std::string numbered(const char* pattern, int n) {
     return buf;
 }
 }  // namespace
+
+void PlayScreenFixture::registerPicture(const std::string& name, int w, int h) {
+    Image img(w, h);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    SpriteFrameCache::getInstance()->addSpriteFrame(SpriteFrame::create(Texture::create(img)),
+                                                    name);
+}
+
+void PlayScreenFixture::setTutorialsSeen(bool seen) {
+    UserDataModel* record = UserManager::getInstance()->getUserDataModel();
+    const int32_t flag = seen ? 1 : 0;
+    record->setTutorial(flag);
+    record->setTimeAttackInfo(flag);
+    record->setCampaignInfo(flag);
+    record->setPuzzlesInfo(flag);
+    record->setEndlessInfo(flag);
+}
 
 void PlayScreenFixture::SetUp() {
     HeadlessAppTest::SetUp();
@@ -59,6 +74,9 @@ void PlayScreenFixture::SetUp() {
     }
     AudioPlayer::getInstance()->useDevice(std::make_unique<NullAudioDevice>());
 
+    // The record loads now, as at start-up; later device-id answers leave a loaded one alone.
+    UserManager::getInstance()->loadLocalUser();
+    setTutorialsSeen(true);
     newScreen(kSeed);
 }
 
@@ -92,10 +110,10 @@ void PlayScreenFixture::lockAt(int row, int column, int level) {
     layer->placeStone(row, column, s);
 }
 
-void PlayScreenFixture::newScreen(uint32_t seed, kGameMode mode) {
+void PlayScreenFixture::newScreen(uint32_t seed, kGameMode mode, PuzzlesModel* model) {
     if (layer) layer->removeFromParent();
     board::RoundSeeds::start(seed);
-    layer = GameLayer::create(mode, nullptr);
+    layer = GameLayer::create(mode, model);
     ASSERT_TRUE(layer);
     scene().addChild(layer);
     advanceFrames(1);
@@ -142,6 +160,15 @@ void PlayScreenFixture::swipeLeft() {
 }
 void PlayScreenFixture::swipeDown() {
     drag(Vec2(540, 900), Vec2(540, 700), 0.1, 2);
+}
+
+bool PlayScreenFixture::tapNode(const std::string& name) {
+    Node* node = findByName(name);
+    if (!node || !node->getParent()) return false;
+    const Rect box = node->getBoundingBox();
+    tap(node->getParent()->convertToWorldSpace(Vec2(box.getMidX(), box.getMidY())));
+    advance(0.1);
+    return true;
 }
 
 bool PlayScreenFixture::settle(double seconds) {

@@ -9,6 +9,10 @@
 #include "tests/support/HeadlessAppTest.h"
 
 class PlayScreenFixture : public testsupport::HeadlessAppTest {
+public:
+    // A plain picture of that size under `name` (an atlas frame).
+    static void registerPicture(const std::string& name, int width, int height);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -20,8 +24,12 @@ protected:
     // lockAt adds a lock.
     void layBoard(const std::vector<std::string>& topFirst);
     void lockAt(int row, int column, int level);
-    // A new play screen in place of the fixture's, its round dealt from `seed`.
-    void newScreen(uint32_t seed, kGameMode mode = kGameModeSingle);
+    // A new play screen in place of the fixture's, its round dealt from `seed`; `model` is the
+    // campaign level or puzzle played (may be null).
+    void newScreen(uint32_t seed, kGameMode mode = kGameModeSingle, PuzzlesModel* model = nullptr);
+    // The fixture's player has seen every tutorial and mode introduction, so rounds start
+    // at once; a tutorial test sets them back (all to `seen`) before its newScreen.
+    static void setTutorialsSeen(bool seen);
     // The sprites on the playfield mirror the round: one per stone, of its kind and lock, and
     // the piece's sprites in the round's order and columns.
     void expectViewMatchesRound() const;
@@ -31,6 +39,9 @@ protected:
     void swipeRight();
     void swipeLeft();
     void swipeDown();
+    // Taps the centre of the node of that name (found depth-first from the scene); false when
+    // there is none.
+    bool tapNode(const std::string& name);
     // Runs frames until the board is idle again (at most `seconds`); false if it never was.
     bool settle(double seconds = 20);
 
