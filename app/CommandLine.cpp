@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 namespace {
 bool parseWhole(const std::string& text, unsigned long long limit, unsigned long long& out) {
@@ -41,6 +42,19 @@ bool validMoves(const std::string& text) {
     return !expectMove;
 }
 
+// The --mode words, indexed by kGameMode (whose numbers --mode also takes).
+constexpr const char* kModeNames[] = {"single", "time-attack", "endless", "campaign",
+                                      "puzzle", "online",      "battle"};
+constexpr int kModeCount = static_cast<int>(std::size(kModeNames));
+static_assert(kModeCount == kGameModeBattle + 1);
+
+std::optional<kGameMode> parseMode(const std::string& text) {
+    for (int m = 0; m < kModeCount; ++m) {
+        if (text == kModeNames[m] || text == std::to_string(m)) return static_cast<kGameMode>(m);
+    }
+    return std::nullopt;
+}
+
 // Against the folder the program was started in; false when that folder is gone.
 bool makeAbsolute(const std::string& path, std::string& out) {
     std::error_code ec;
@@ -53,35 +67,49 @@ bool makeAbsolute(const std::string& path, std::string& out) {
 
 const char* CommandLine::usage() {
     return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
-           "                [--screenshot PATH] [--mode single] [--moves T,L,R,D,...]\n"
-           "                [--board FILE] [--script FILE] [--data-dir DIR] [--now SECONDS]\n"
-           "                [--dump-state] [--dump-record] [--gallery] [--demo widgets]";
+           "                [--screenshot PATH]\n"
+           "                [--mode single|time-attack|endless|campaign|puzzle|online|battle|0-6]\n"
+           "                [--level ID] [--skip-tutorials] [--moves T,L,R,D,...] [--board FILE]\n"
+           "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
+           "                [--dump-record] [--gallery] [--demo widgets]";
+}
+
+const char* CommandLine::modeName(kGameMode mode) {
+    const int m = static_cast<int>(mode);
+    return m >= 0 && m < kModeCount ? kModeNames[m] : "unknown";
 }
 
 const char* CommandLine::helpText() {
-    return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
-           "                [--screenshot PATH] [--mode single] [--moves T,L,R,D,...]\n"
-           "                [--board FILE] [--script FILE] [--data-dir DIR] [--now SECONDS]\n"
-           "                [--dump-state] [--dump-record] [--gallery] [--demo widgets]\n"
-           "\n"
-           "  --help                 this text\n"
-           "  --headless             no window, no sound; game time runs as fast as it can\n"
-           "  --seed N               the seed of the run (0 to 4294967295)\n"
-           "  --quit-after SECONDS   stop after that much game time\n"
-           "  --screenshot PATH      a PNG of the last frame, written on exit\n"
-           "  --mode single          the mode to play\n"
-           "  --moves T,L,R,D,...    play these moves (turn, left, right, drop), then stop\n"
-           "  --board FILE           lay a stored board before the first piece\n"
-           "  --script FILE          run the commands of FILE, one a line, then stop\n"
-           "  --data-dir DIR         keep the player's files in DIR (created when missing)\n"
-           "  --now SECONDS          the wall clock at start (Unix seconds); it follows game time\n"
-           "  --dump-state           print the state as one line of JSON on exit\n"
-           "  --dump-record          print the player record as one line of JSON on exit\n"
-           "  --gallery              the engine gallery instead of the game\n"
-           "  --demo widgets         a test bench of the shared screen pieces instead of play\n"
-           "\n"
-           "Script commands: move T|L|R|D, tap X Y, tap NAME, hold NAME SECONDS,\n"
-           "swipe X1 Y1 X2 Y2, key NAME, wait SECONDS, background SECONDS, shot PATH, state.";
+    static const std::string text =
+        std::string(usage()) +
+        "\n"
+        "\n"
+        "  --help                 this text\n"
+        "  --headless             no window, no sound; game time runs as fast as it can\n"
+        "  --seed N               the seed of the run (0 to 4294967295)\n"
+        "  --quit-after SECONDS   stop after that much game time\n"
+        "  --screenshot PATH      a PNG of the last frame, written on exit\n"
+        "  --mode MODE            the mode to play, by word or number: single (0, the default),\n"
+        "                         time-attack (1), endless (2), campaign (3), puzzle (4),\n"
+        "                         online (5), battle (6)\n"
+        "  --level ID             the campaign level or the puzzle to play, by its id\n"
+        "                         (only with --mode campaign or puzzle; without it, level 1)\n"
+        "  --skip-tutorials       the player has seen every tutorial and mode introduction\n"
+        "                         (a new player's first round otherwise starts with one)\n"
+        "  --moves T,L,R,D,...    play these moves (turn, left, right, drop), then stop\n"
+        "  --board FILE           lay a stored board before the first piece (not with the\n"
+        "                         campaign and puzzle modes: a level lays its own)\n"
+        "  --script FILE          run the commands of FILE, one a line, then stop\n"
+        "  --data-dir DIR         keep the player's files in DIR (created when missing)\n"
+        "  --now SECONDS          the wall clock at start (Unix seconds); it follows game time\n"
+        "  --dump-state           print the state as one line of JSON on exit\n"
+        "  --dump-record          print the player record as one line of JSON on exit\n"
+        "  --gallery              the engine gallery instead of the game\n"
+        "  --demo widgets         a test bench of the shared screen pieces instead of play\n"
+        "\n"
+        "Script commands: move T|L|R|D, tap X Y, tap NAME, hold NAME SECONDS,\n"
+        "swipe X1 Y1 X2 Y2, key NAME, wait SECONDS, background SECONDS, shot PATH, state.";
+    return text.c_str();
 }
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
@@ -157,11 +185,25 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
         } else if (a == "--mode") {
             const std::string* v = value("--mode");
             if (!v) return std::nullopt;
-            if (*v != "single") {
-                error = "--mode knows: single";
+            auto mode = parseMode(*v);
+            if (!mode) {
+                error =
+                    "--mode knows: single, time-attack, endless, campaign, puzzle, online, "
+                    "battle (or their numbers 0 to 6)";
                 return std::nullopt;
             }
-            cl.mode = *v;
+            cl.mode = *mode;
+        } else if (a == "--level") {
+            const std::string* v = value("--level");
+            unsigned long long id = 0;
+            if (!v) return std::nullopt;
+            if (!parseWhole(*v, INT32_MAX, id)) {
+                error = "--level takes a level id, a whole number from 0 to 2147483647";
+                return std::nullopt;
+            }
+            cl.level = static_cast<int32_t>(id);
+        } else if (a == "--skip-tutorials") {
+            cl.skipTutorials = true;
         } else if (a == "--moves") {
             const std::string* v = value("--moves");
             if (!v) return std::nullopt;
@@ -201,6 +243,20 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     }
     if (cl.demo && (cl.moves || cl.boardFile)) {
         error = "--demo has no board for --moves or --board";
+        return std::nullopt;
+    }
+    // Checked once every option is read, so the order of --mode and --level does not matter.
+    if (cl.level && !playsLevels(cl.mode)) {
+        error = std::string("--level is for --mode campaign or puzzle, not ") + modeName(cl.mode);
+        return std::nullopt;
+    }
+    if (cl.boardFile && playsLevels(cl.mode)) {
+        error = std::string("--board cannot be used with --mode ") + modeName(cl.mode) +
+                ": the level lays its own board";
+        return std::nullopt;
+    }
+    if ((cl.demo || cl.gallery) && cl.mode != kGameModeSingle) {
+        error = "--mode chooses the play screen, which --demo and --gallery replace";
         return std::nullopt;
     }
     if (cl.moves && cl.scriptFile) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "data/GameTypes.h"
+
 struct CommandLine {
     bool headless = false;
     std::optional<uint32_t> seed;
@@ -18,8 +20,13 @@ struct CommandLine {
     bool gallery = false;
     // A test bench instead of the play screen: "widgets" (the shared screen pieces).
     std::optional<std::string> demo;
+    // The play screen's mode, and the campaign level or puzzle it plays (only for those two
+    // modes; unset there means level 1).
+    kGameMode mode = kGameModeSingle;
+    std::optional<int32_t> level;
+    // The record says every tutorial and mode introduction has been seen.
+    bool skipTutorials = false;
     // Scripted play.
-    std::string mode = "single";
     std::optional<std::string> moves;  // "T,L,R,D,..."
     std::optional<std::string> boardFile;
     std::optional<std::string> scriptFile;
@@ -33,6 +40,12 @@ struct CommandLine {
     bool help = false;
 
     static const char* usage();
+    // The --mode word of a mode: "single", "time-attack", ...
+    static const char* modeName(kGameMode mode);
+    // The campaign and the puzzles play levels from the model store (--level).
+    static bool playsLevels(kGameMode mode) {
+        return mode == kGameModeCampaign || mode == kGameModePuzzle;
+    }
     // The usage followed by one line per option.
     static const char* helpText();
     // Null and a message in `error` when an option is unknown or its value is wrong.

@@ -26,18 +26,38 @@
 
 using namespace engine;
 
-bool PlayApp::loadBoardFile(std::string& error) {
-    if (!options_.boardFile) return true;
-    auto text = FileUtils::getInstance()->getStringFromFile(*options_.boardFile);
-    if (!text) {
-        error = "cannot read the board file " + *options_.boardFile;
-        return false;
+namespace {
+// Target types run from kTargetScore to kTargetTime.
+constexpr int kFirstTargetType = kTargetScore;
+constexpr int kLastTargetType = kTargetTime;
+}  // namespace
+
+bool PlayApp::prepare(std::string& error) {
+    ContentPaths::install();
+    if (options_.gallery) return true;
+    if (options_.boardFile) {
+        auto text = FileUtils::getInstance()->getStringFromFile(*options_.boardFile);
+        if (!text) {
+            error = "cannot read the board file " + *options_.boardFile;
+            return false;
+        }
+        std::string why;
+        board_ = board::StoredBoard::parse(*text, why);
+        if (!board_) {
+            error = "the board file " + *options_.boardFile + " is not a board: " + why;
+            return false;
+        }
     }
-    std::string why;
-    board_ = board::StoredBoard::parse(*text, why);
-    if (!board_) {
-        error = "the board file " + *options_.boardFile + " is not a board: " + why;
-        return false;
+    if (CommandLine::playsLevels(options_.mode)) {
+        const int32_t id = options_.level.value_or(1);
+        auto* models = ModelManager::getInstance();
+        level_ = options_.mode == kGameModeCampaign ? models->getCampaignModel(id)
+                                                    : models->getPuzzleModel(id);
+        if (!level_) {
+            error = std::string("--mode ") + CommandLine::modeName(options_.mode) +
+                    " has no level " + std::to_string(id);
+            return false;
+        }
     }
     return true;
 }
@@ -45,7 +65,6 @@ bool PlayApp::loadBoardFile(std::string& error) {
 bool PlayApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     director->setDesignResolutionSize(1080, 1920);
-    ContentPaths::install();
     if (options_.gallery) {
         director->runWithScene(GalleryScene::create());
         return true;
@@ -122,6 +141,19 @@ void PlayApp::onRecordLoaded() {
 }
 
 void PlayApp::openFirstScreen() {
+    // The record loads once, but a stored session's check may follow it: one first screen.
+    if (firstScreenOpen_) return;
+    firstScreenOpen_ = true;
+    UserDataModel* record = UserManager::getInstance()->getUserDataModel();
+    if (options_.skipTutorials && record) {
+        // The play screen starts a mode's tutorial while its flag is 0, and the overlay takes
+        // the board's touches; scripted runs on a fresh record mostly want to play.
+        record->setTutorial(1);
+        record->setTimeAttackInfo(1);
+        record->setCampaignInfo(1);
+        record->setPuzzlesInfo(1);
+        record->setEndlessInfo(1);
+    }
     if (options_.demo) {
         openWidgetDemo();
     } else {
@@ -130,29 +162,25 @@ void PlayApp::openFirstScreen() {
 }
 
 void PlayApp::openWidgetDemo() {
-    if (demoOpen_) return;
     auto demo = WidgetDemoLayer::create();
     if (!demo) {
         std::fprintf(stderr, "tarnwick: the widget bench could not be built\n");
         Director::getInstance()->end();
         return;
     }
-    demoOpen_ = true;
     auto scene = Scene::create();
     scene->addChild(demo);
     Director::getInstance()->replaceScene(scene);
 }
 
 void PlayApp::openPlayScreen() {
-    if (layer_) return;
     auto scene = Scene::create();
-    auto layer = GameLayer::create(kGameModeSingle, nullptr, board_ ? &*board_ : nullptr);
+    auto layer = GameLayer::create(options_.mode, level_.get(), board_ ? &*board_ : nullptr);
     if (!layer) {
         std::fprintf(stderr, "tarnwick: the play screen could not be built\n");
         Director::getInstance()->end();
         return;
     }
-    layer_ = layer.get();
     scene->addChild(layer);
     Director::getInstance()->replaceScene(scene);
 }
@@ -179,8 +207,25 @@ void PlayApp::applicationWillEnterForeground() {
 std::string PlayApp::stateJson() const {
     const ScreenStack stack = ScreenStack::of(Director::getInstance()->getRunningScene());
     ValueDict state;
+    // The writer leaves null values out, so a round still on gets its null result spliced in.
+    bool resultIsNull = false;
     if (auto* play = dynamic_cast<GameLayer*>(stack.screen())) {
         state = play->dumpState().asDictionary();
+        state["clock"] = Value(play->timeValue);
+        state["playTime"] = Value(play->playTime);
+        const board::LevelTargets& targets = play->round().targets();
+        ValueDict remaining;
+        for (int type = kFirstTargetType; type <= kLastTargetType; ++type) {
+            if (targets.has(type)) {
+                remaining[std::to_string(type)] = Value(targets.targetRemaining(type));
+            }
+        }
+        state["targets"] = Value(std::move(remaining));
+        if (const char* result = play->resultName()) {
+            state["result"] = Value(result);
+        } else {
+            resultIsNull = true;
+        }
     }
     state["scene"] = Value(stack.screenName());
     ValueArray layers;
@@ -203,7 +248,10 @@ std::string PlayApp::stateJson() const {
         state["now"] =
             now <= INT32_MAX ? Value(static_cast<int32_t>(now)) : Value(static_cast<double>(now));
     }
-    return JSONUtils::JSONStringFromParamsDictionary(state);
+    std::string json = JSONUtils::JSONStringFromParamsDictionary(state);
+    // "scene" is always written, so the object is never "{}" and a comma may lead.
+    if (resultIsNull) json.insert(json.size() - 1, ",\"result\":null");
+    return json;
 }
 
 std::string PlayApp::recordJson() const {

@@ -2,15 +2,20 @@
 // PlayApp: the game's shell until the home menu and the loading screen exist: it loads the
 // atlases, puts the desktop platform behind the native bridge, waits for the player record
 // (loaded once the platform has named the device) and a check of a stored social session,
-// and opens the play screen (or, with --demo widgets, the widget bench); --gallery shows the
-// engine gallery instead, without any of that. Going to the background and back is told
-// to the screens by notification. Scripted runs read the state object and the record from it.
+// and opens the play screen of the chosen mode and level (or, with --demo widgets, the widget
+// bench); --gallery shows the engine gallery instead, without any of that. Going to the
+// background and back is told to the screens by notification. Scripted runs read the state
+// object and the record from it.
+//
+// It never holds on to a play screen: a result screen may replace it with a new one (a
+// replay), so the state object finds whichever shows through ScreenStack each time.
 
 #include <optional>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "board/GameLayer.h"
+#include "data/PuzzlesModel.h"
 #include "engine/app/Application.h"
 #include "engine/notify/ObserverHandle.h"
 
@@ -18,8 +23,10 @@ class PlayApp : public engine::Application {
 public:
     explicit PlayApp(const CommandLine& options) : options_(options) {}
 
-    // Reads and checks the --board file; a message in `error` when it is not a board.
-    bool loadBoardFile(std::string& error);
+    // Before the loop starts: puts the content on the search paths, reads and checks the
+    // --board file and finds the campaign level or puzzle of --level in the model store. False
+    // and a message in `error` when the board is not one or the store has no such level.
+    bool prepare(std::string& error);
 
     bool applicationDidFinishLaunching() override;
     // Posts "k-notiffy-enter-background-to-game", then stops the frames and saves.
@@ -29,9 +36,10 @@ public:
     void applicationWillEnterForeground() override;
 
     // The state object as one line of JSON (for --dump-state and the script's "state"): the
-    // play screen's round when it shows (board::Round::dumpState), "scene" and "layers"
-    // (ScreenStack), the record's "lives", "gems" and "items" (count by id), and "now" (the
-    // wall clock) when --now set it.
+    // play screen's round when it shows (board::Round::dumpState) with its "clock",
+    // "playTime", "targets" (remaining by type) and "result" (null while the round is on),
+    // "scene" and "layers" (ScreenStack), the record's "lives", "gems" and "items" (count by
+    // id), and "now" (the wall clock) when --now set it.
     std::string stateJson() const;
     // The player record as JSON text (for --dump-record); "{}" before it has loaded.
     std::string recordJson() const;
@@ -46,15 +54,17 @@ private:
     void startServices();
     // The record is loaded: check a stored social session, then open the first screen.
     void onRecordLoaded();
-    // The play screen, or the widget bench with --demo.
+    // The play screen, or the widget bench with --demo; with --skip-tutorials the record first
+    // says every tutorial has been seen.
     void openFirstScreen();
     void openPlayScreen();
     void openWidgetDemo();
 
     CommandLine options_;
     std::optional<board::StoredBoard> board_;
-    GameLayer* layer_ = nullptr;  // owned by the running scene
-    bool demoOpen_ = false;
+    // The campaign level or puzzle of the first play screen; null in the other modes.
+    engine::RefPtr<PuzzlesModel> level_;
+    bool firstScreenOpen_ = false;
     // Waiting for the record, then for the check of a stored session.
     engine::ObserverHandle recordLoaded_;
     engine::ObserverHandle tokenChecked_;

@@ -9,6 +9,7 @@
 #include "app/ScriptedPlay.h"
 #include "board/GameLayer.h"
 #include "engine/scene/Director.h"
+#include "widgets/ModalLayer.h"
 
 using namespace engine;
 
@@ -39,6 +40,9 @@ bool ScriptRunner::isScreenIdle(Scene* scene) {
     // scene changes; what a script does next usually needs the answer or the next screen.
     for (const Node* layer : stack.modalLayers()) {
         if (layer->getName() == kBusyIndicator || layer->getName() == kCurtain) return false;
+        // A closing dialog still takes every touch until it is gone.
+        auto* dialog = dynamic_cast<const ModalLayer*>(layer);
+        if (dialog && dialog->isClosing()) return false;
     }
     if (auto* play = dynamic_cast<GameLayer*>(screen)) {
         return play->isIdle() || play->isRoundOver();
@@ -75,6 +79,7 @@ bool ScriptRunner::afterFrame() {
         idleFrames_ = 0;
         if (next_ >= commands_.size()) {
             finished_ = true;
+            movesScreen_.reset();
             return endWhenDone_;
         }
         steps_.clear();
@@ -129,6 +134,16 @@ bool ScriptRunner::start(const ScriptCommand& c) {
         case Kind::Move: {
             const ScreenStack stack = ScreenStack::of(scene);
             auto* play = dynamic_cast<GameLayer*>(stack.screen());
+            // The first move names the screen; any other play screen later means it is gone.
+            if (pinMoves_ && !movesScreenGone_) {
+                if (!movesScreen_) {
+                    movesScreen_ = play;
+                } else if (movesScreen_.get() != play) {
+                    movesScreenGone_ = true;
+                    movesScreen_.reset();
+                }
+            }
+            if (movesScreenGone_) return true;
             if (!play) {
                 const std::string showing = stack.screenName();
                 return fail(c, "move needs the play screen, and " +

@@ -9,6 +9,10 @@
 // time. After the last command it waits for the screen to be idle once more, so a run ends on a
 // settled board. A command that cannot be carried out stops the run: failure() says which line
 // and why.
+//
+// A round's result screen may replace the play screen with a new one, so every command finds
+// the screen it acts on through ScreenStack when it starts; the runner keeps no pointer to a
+// screen except the one of keepMovesOnFirstPlayScreen, which it holds a reference to.
 
 #include <functional>
 #include <memory>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "app/ScriptCommands.h"
+#include "board/GameLayer.h"
 #include "engine/app/Application.h"
 #include "engine/base/Clock.h"
 #include "engine/events/Touch.h"
@@ -34,14 +39,19 @@ public:
                  std::shared_ptr<engine::GameTimeClock> clock,
                  std::function<std::string()> stateJson, bool endWhenDone);
 
+    // Move commands then play only on the first play screen a move finds; once another screen
+    // shows in its place (a replay, say) the remaining moves are skipped, as after the end of
+    // a round. For --moves, which are the moves of one round.
+    void keepMovesOnFirstPlayScreen() { pinMoves_ = true; }
+
     // True when the run is to end now: the script has finished (with endWhenDone), or failed.
     bool afterFrame();
     bool isFinished() const { return finished_; }
     const std::optional<ScriptError>& failure() const { return failure_; }
 
     // Nothing is moving that a command should wait for: a screen is up, no scene change is
-    // under way, no busy indicator is showing, and the play screen (when it shows) is idle or
-    // its round is over. Screens with waits of their own add them here.
+    // under way, no busy indicator is showing, no dialog is closing, and the play screen (when
+    // it shows) is idle or its round is over. Screens with waits of their own add them here.
     static bool isScreenIdle(engine::Scene* scene);
 
 private:
@@ -72,4 +82,9 @@ private:
     int idleFrames_ = 0;
     bool finished_ = false;
     std::optional<ScriptError> failure_;
+    // keepMovesOnFirstPlayScreen: the screen the moves play on, held so its address cannot be
+    // reused by a new screen while it is compared; released once it is gone.
+    bool pinMoves_ = false;
+    bool movesScreenGone_ = false;
+    engine::RefPtr<GameLayer> movesScreen_;
 };

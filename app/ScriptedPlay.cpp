@@ -50,6 +50,13 @@ void ScriptedPlay::startMove(char move) {
 
 void ScriptedPlay::update(float) {
     if (finished_ || !layer_) return;
+    // The screen the moves were for is gone: the rest would land on another round.
+    if (!layer_->isRunning() || layer_->getParent() != getParent()) {
+        layer_.reset();
+        finished_ = true;
+        if (endWhenDone_) Director::getInstance()->end();
+        return;
+    }
     if (gestureStep_ < gesture_.size()) {
         touch(gesture_[gestureStep_].first, gesture_[gestureStep_].second);
         ++gestureStep_;
@@ -64,5 +71,7 @@ void ScriptedPlay::update(float) {
         }
         finished_ = true;
     }
-    if (finished_ && endWhenDone_) Director::getInstance()->end();
+    if (!finished_) return;
+    layer_.reset();
+    if (endWhenDone_) Director::getInstance()->end();
 }

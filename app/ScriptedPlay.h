@@ -3,8 +3,9 @@
 // bots and replays. Each move waits until the board is idle (no settling, no input lock), then
 // is performed through Director::handleTouch over a few frames, exactly as a finger would.
 // When the last move has settled, or the round has ended, it asks the loop to end (unless the
-// run is to go on for a set time). The program's scripted runs (ScriptRunner) play the same
-// gestures for their move commands.
+// run is to go on for a set time), or when the play screen has left the scene it shares with
+// this node (a result screen may put a new play screen in its place). The program's scripted
+// runs (ScriptRunner) play the same gestures for their move commands.
 
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ private:
     void startMove(char move);
     void touch(engine::TouchPhase phase, engine::Vec2 at);
 
-    GameLayer* layer_ = nullptr;  // a sibling in the same scene
+    // A sibling in the same scene while the moves go on; held, so that a screen taken away is
+    // seen as gone rather than read after it was freed.
+    engine::RefPtr<GameLayer> layer_;
     std::vector<char> moves_;
     size_t next_ = 0;
     // The gesture under way: points still to send, one a frame.

@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     }
 
     PlayApp game(*options);
-    if (!game.loadBoardFile(error)) {
+    if (!game.prepare(error)) {
         std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
         return kBadOption;
     }
@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
         runner = std::make_unique<ScriptRunner>(
             game, std::move(*commands), clock, [&game] { return game.stateJson(); },
             !options->quitAfter);
+        // --moves are one round's moves; a script may go on to the next round.
+        if (!options->scriptFile) runner->keepMovesOnFirstPlayScreen();
         afterFrame = [&runner] { return runner->afterFrame(); };
     }
 
@@ -149,6 +151,8 @@ int main(int argc, char** argv) {
     }
     if (code == 0 && options->dumpState) std::printf("%s\n", game.stateJson().c_str());
     if (code == 0 && options->dumpRecord) std::printf("%s\n", game.recordJson().c_str());
+    // The runner may hold the play screen of --moves; it lets go before the scene graph goes.
+    runner.reset();
     game.stopServices();
     engine::Director::destroyInstance();
     engine::AudioPlayer::destroyInstance();

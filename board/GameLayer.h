@@ -53,6 +53,7 @@
 #include "widgets/PopupLayerDelegate.h"
 #include "widgets/TutorialLayerDelegate.h"
 
+class MapModel;
 class PuzzlesModel;
 class TutorialLayer;
 class PopupLayer;
@@ -268,6 +269,9 @@ private:
     void buildTargetPanels();
     // Records a won level in the player record (GameLayerTargets.cpp).
     void recordWonLevel();
+    // The campaign map of the level played: the one its location names, else the map that lists
+    // it (a level started without the map screen has no location); null when none does.
+    engine::RefPtr<MapModel> levelMap() const;
     // The shared start of both endings: shake, fall, then `showResult` after 1.8 s.
     void endWithFall(std::function<void()> showResult);
 

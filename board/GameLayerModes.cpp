@@ -54,10 +54,7 @@ void GameLayer::buildBackdrop() {
     const Vec2 centre = Vec2(w / 2, h / 2) + visibleOrigin_;
     const bool volcano = gameMode == kGameModeOnline || gameMode == kGameModeBattle;
     // A campaign level shows its map's own backdrop and weather.
-    RefPtr<MapModel> map;
-    if (gameMode == kGameModeCampaign && puzzleModel) {
-        map = ModelManager::getInstance()->getMapModelByID(puzzleModel->getLocationID());
-    }
+    const RefPtr<MapModel> map = levelMap();
     std::string backdrop = volcano ? "bg_volcano.png" : "bg_home.png";
     if (gameMode == kGameModeCampaign) backdrop = map ? map->getBackground() : "";
     if (auto bg = backdrop.empty() ? nullptr : pictures::panel(backdrop)) {
@@ -202,9 +199,12 @@ void GameLayer::buildClock() {
         barLeft = fs.width / 2 - bar->getContentSize().width / 2;
         barBottom = fs.height / 2 + 5 - bar->getContentSize().height / 2;
     }
+    float labelLeft = barLeft;
     if (auto icon = pictures::sprite("sp_timer.png")) {
         icon->setAnchorPoint(Vec2(0, 0.5f));
         icon->setPosition(barLeft - 16, fs.height / 2);
+        // The icon covers the bar's left end: the text starts just past it.
+        labelLeft = barLeft - 16 + icon->getContentSize().width + 4;
         frame->addChild(icon, 2);
         if (auto watch = pictures::sprite("sp_watch.png")) {
             const Size is = icon->getContentSize();
@@ -215,7 +215,7 @@ void GameLayer::buildClock() {
     }
     if (auto label = Label::createWithTTF("", "Charcuterie_Block_Bold.ttf", 54)) {
         label->setAnchorPoint(Vec2(0, 1));
-        label->setPosition(barLeft, barBottom);
+        label->setPosition(labelLeft, barBottom);
         frame->addChild(label, 5);
         timeLabel = label.get();
     }

@@ -143,6 +143,19 @@ Node* GameLayer::targetPanel(int type) const {
     return it == targetPanels.end() ? nullptr : it->second;
 }
 
+RefPtr<MapModel> GameLayer::levelMap() const {
+    if (!puzzleModel || gameMode != kGameModeCampaign) return nullptr;
+    auto* models = ModelManager::getInstance();
+    if (auto map = models->getMapModelByID(puzzleModel->getLocationID())) return map;
+    for (const auto& map : models->getMaps()) {
+        if (!map) continue;
+        for (const auto& level : map->getLevels()) {
+            if (level.level == puzzleModel->getID()) return map;
+        }
+    }
+    return nullptr;
+}
+
 void GameLayer::recordWonLevel() {
     if (!puzzleModel) return;
     UserManager* users = UserManager::getInstance();
@@ -154,8 +167,7 @@ void GameLayer::recordWonLevel() {
     } else if (gameMode == kGameModeCampaign) {
         users->userFinishCampaignMode(id, getScore(), seconds);
         // The map's last level has no next one to open.
-        RefPtr<MapModel> map =
-            ModelManager::getInstance()->getMapModelByID(puzzleModel->getLocationID());
+        RefPtr<MapModel> map = levelMap();
         const bool isLast = map && !map->getLevels().empty() && map->getLevels().back().level == id;
         if (!isLast) users->userUnlockCampaignMode(id + 1);
     }

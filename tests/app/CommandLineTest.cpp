@@ -50,7 +50,6 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
                                                           {"headless"},
                                                           {"--screenshot"},
                                                           {"--screenshot", ""},
-                                                          {"--mode", "chess"},
                                                           {"--moves", "T,X"},
                                                           {"--moves", "T,,L"},
                                                           {"--moves", "TL"},
@@ -103,6 +102,78 @@ TEST(CommandLine, ScriptedRunOptionsTakeTheirValuesAndPathsAreFromTheCurrentFold
     }
 }
 
+TEST(CommandLine, ModesGoByWordOrNumberAndOnlyTheCampaignAndPuzzlesTakeALevel) {
+    struct Good {
+        std::vector<std::string> args;
+        kGameMode mode;
+        std::optional<int32_t> level;
+    };
+    for (const Good& good : std::vector<Good>{
+             {{}, kGameModeSingle, std::nullopt},
+             {{"--mode", "single"}, kGameModeSingle, std::nullopt},
+             {{"--mode", "time-attack"}, kGameModeTimeAttack, std::nullopt},
+             {{"--mode", "endless"}, kGameModeEndless, std::nullopt},
+             {{"--mode", "campaign"}, kGameModeCampaign, std::nullopt},
+             {{"--mode", "puzzle"}, kGameModePuzzle, std::nullopt},
+             {{"--mode", "online"}, kGameModeOnline, std::nullopt},
+             {{"--mode", "battle"}, kGameModeBattle, std::nullopt},
+             {{"--mode", "0"}, kGameModeSingle, std::nullopt},
+             {{"--mode", "1"}, kGameModeTimeAttack, std::nullopt},
+             {{"--mode", "6"}, kGameModeBattle, std::nullopt},
+             {{"--mode", "campaign", "--level", "12"}, kGameModeCampaign, 12},
+             // The order of the two does not matter.
+             {{"--level", "0", "--mode", "4"}, kGameModePuzzle, 0},
+             {{"--mode", "puzzle", "--level", "2147483647"}, kGameModePuzzle, 2147483647},
+         }) {
+        std::string error;
+        auto ok = CommandLine::parse(good.args, error);
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(ok->mode, good.mode);
+        EXPECT_EQ(ok->level, good.level);
+    }
+    // Messages name a mode by the word --mode takes for it.
+    for (int m = kGameModeSingle; m <= kGameModeBattle; ++m) {
+        std::string error;
+        const auto mode = static_cast<kGameMode>(m);
+        auto named = CommandLine::parse({"--mode", CommandLine::modeName(mode)}, error);
+        ASSERT_TRUE(named) << error;
+        EXPECT_EQ(named->mode, mode);
+    }
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    for (const Bad& bad : std::vector<Bad>{
+             {{"--mode"}, "--mode needs a value"},
+             {{"--mode", "chess"}, "--mode knows: single, time-attack, endless, campaign"},
+             {{"--mode", "7"}, "--mode knows"},
+             {{"--mode", "-1"}, "--mode knows"},
+             {{"--mode", "Campaign"}, "--mode knows"},
+             {{"--mode", "time_attack"}, "--mode knows"},
+             {{"--mode", "01"}, "--mode knows"},
+             {{"--mode", "campaign", "--level"}, "--level needs a value"},
+             {{"--mode", "campaign", "--level", "one"}, "--level takes a level id"},
+             {{"--mode", "campaign", "--level", "-3"}, "--level takes a level id"},
+             {{"--mode", "campaign", "--level", "2147483648"}, "--level takes a level id"},
+             {{"--level", "3"}, "--level is for --mode campaign or puzzle, not single"},
+             {{"--mode", "endless", "--level", "3"}, "not endless"},
+             {{"--mode", "campaign", "--board", "b.json"}, "--board cannot be used with"},
+             {{"--mode", "battle", "--demo", "widgets"}, "which --demo and --gallery replace"},
+             {{"--gallery", "--mode", "1"}, "which --demo and --gallery replace"},
+         }) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::parse(bad.args, error)) << bad.says;
+        EXPECT_NE(error.find(bad.says), std::string::npos) << error;
+    }
+
+    std::string error;
+    auto skip = CommandLine::parse({"--mode", "time-attack", "--skip-tutorials"}, error);
+    ASSERT_TRUE(skip) << error;
+    EXPECT_TRUE(skip->skipTutorials);
+    EXPECT_FALSE(CommandLine::parse({}, error)->skipTutorials);
+}
+
 TEST(CommandLine, TheWidgetDemoTakesAScriptButNoBoardAndNoOtherName) {
     std::string error;
     auto demo = CommandLine::parse({"--demo", "widgets", "--script", "w.script"}, error);
@@ -140,10 +211,17 @@ TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
     EXPECT_FALSE(CommandLine::parse({"--frobnicate", "--help"}, error));
 
     // Every option is in the usage line and in the help.
-    for (const char* option : {"--help", "--headless", "--seed", "--quit-after", "--screenshot",
-                               "--mode", "--moves", "--board", "--script", "--data-dir", "--now",
-                               "--dump-state", "--dump-record", "--gallery", "--demo"}) {
+    for (const char* option :
+         {"--help", "--headless", "--seed", "--quit-after", "--screenshot", "--mode", "--level",
+          "--skip-tutorials", "--moves", "--board", "--script", "--data-dir", "--now",
+          "--dump-state", "--dump-record", "--gallery", "--demo"}) {
         EXPECT_NE(std::string(CommandLine::usage()).find(option), std::string::npos) << option;
         EXPECT_NE(std::string(CommandLine::helpText()).find(option), std::string::npos) << option;
+    }
+    // And so is every mode, by word.
+    for (int m = kGameModeSingle; m <= kGameModeBattle; ++m) {
+        const char* name = CommandLine::modeName(static_cast<kGameMode>(m));
+        EXPECT_NE(std::string(CommandLine::usage()).find(name), std::string::npos) << name;
+        EXPECT_NE(std::string(CommandLine::helpText()).find(name), std::string::npos) << name;
     }
 }

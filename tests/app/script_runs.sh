@@ -1,6 +1,6 @@
 #!/bin/sh
-# Scripted runs of the real program (--script, --data-dir, --now, --dump-record, --help), one
-# case per call: script_runs.sh TARNWICK CASE.
+# Scripted runs of the real program (--script, --data-dir, --now, --dump-record, --help, the
+# modes and levels), one case per call: script_runs.sh TARNWICK CASE.
 set -eu
 bin="$1"
 case_name="$2"
@@ -13,13 +13,18 @@ cd "$work"
 fail() { echo "$case_name: $*" >&2; exit 1; }
 # The value of a whole-number key in one line of JSON.
 number() { printf '%s' "$1" | sed -n "s/.*\"$2\":\([0-9-]*\).*/\1/p"; }
+# The same for a key whose number may have decimals.
+decimal() { printf '%s' "$1" | sed -n "s/.*\"$2\":\([0-9.-]*\).*/\1/p"; }
+# Whether the first number is below the second (awk: sh has no decimals).
+below() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a != "" && a + 0 < b + 0) }'; }
 
 case "$case_name" in
 same_in_both_backends)
   # Pause button by name, moves, a wait, two hours away, a picture and the state, twice over.
   cat > round.txt <<'EOF'
-# the play screen's pause button, then a little play
+# the play screen's pause button and the pause dialog's resume, then a little play
 tap btn_pause
+tap sp_resume
 move L
 move D   # lands on the bottom row
 wait 1.5
@@ -30,10 +35,10 @@ key Right
 swipe 540 700 700 700
 state
 EOF
-  "$bin" --headless --seed 11 --now 1700000000 --data-dir h --script round.txt --dump-state \
-    > headless.txt
-  SDL_VIDEODRIVER=offscreen "$bin" --seed 11 --now 1700000000 --data-dir w --script round.txt \
-    --dump-state > window.txt
+  "$bin" --headless --seed 11 --now 1700000000 --data-dir h --skip-tutorials --script round.txt \
+    --dump-state > headless.txt
+  SDL_VIDEODRIVER=offscreen "$bin" --seed 11 --now 1700000000 --data-dir w --skip-tutorials \
+    --script round.txt --dump-state > window.txt
   cmp headless.txt window.txt || fail "the window's run differs from the headless one"
   test -s mid.png || fail "no picture"
   [ "$(head -c 4 mid.png | tail -c 3)" = PNG ] || fail "the picture is not a PNG"
@@ -55,7 +60,8 @@ bad_lines)
   refused() {
     printf "$1" > bad.txt
     code=0
-    "$bin" --headless --seed 1 --script bad.txt --dump-state > out.txt 2> err.txt || code=$?
+    "$bin" --headless --seed 1 --skip-tutorials --script bad.txt --dump-state > out.txt 2> err.txt ||
+      code=$?
     [ "$code" -eq 3 ] || fail "exit $code for: $1"
     grep -qF "$2" err.txt || fail "no \"$2\" in: $(cat err.txt)"
     [ ! -s out.txt ] || fail "a state was printed for: $1"
@@ -115,10 +121,87 @@ clock_follows_game_time)
   ! grep -q '"now"' plain.txt || fail "a clock without --now"
   ;;
 
+modes_and_levels)
+  # A level the store does not have: exit 2 and a message naming it and the mode, no state.
+  for mode in campaign puzzle; do
+    code=0
+    "$bin" --headless --mode "$mode" --level 99999 --data-dir d --dump-state > out.txt \
+      2> err.txt || code=$?
+    [ "$code" -eq 2 ] || fail "--mode $mode --level 99999: exit $code"
+    grep -q "$mode.*99999" err.txt || fail "the message names no level: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "a state was printed for a missing level"
+  done
+  # A bad mode gives the usage with the modes in it.
+  code=0
+  "$bin" --mode chess 2> err.txt || code=$?
+  [ "$code" -eq 2 ] && grep -q 'time-attack' err.txt && grep -q '^usage:' err.txt ||
+    fail "--mode chess: exit $code, $(cat err.txt)"
+  # Time attack counts down from its limit while the round is on.
+  "$bin" --headless --mode time-attack --skip-tutorials --quit-after 2 --data-dir t \
+    --dump-state > timed.txt
+  state=$(cat timed.txt)
+  clock=$(decimal "$state" clock)
+  below "$clock" 300 && below 290 "$clock" || fail "time attack's clock after 2 s: $state"
+  below 0 "$(decimal "$state" playTime)" || fail "no playTime: $state"
+  printf '%s' "$state" | grep -q '"result":null' || fail "a round still on has a result: $state"
+  printf '%s' "$state" | grep -q '"mode":1' || fail "not time attack: $state"
+  # A campaign level brings its targets; without --level it is level 1.
+  "$bin" --headless --seed 4 --mode campaign --level 1 --skip-tutorials --quit-after 1 \
+    --data-dir c1 --dump-state > level1.txt
+  grep -q '"targets":{"[0-9][0-9]*":[0-9]' level1.txt ||
+    fail "no targets in the campaign: $(cat level1.txt)"
+  "$bin" --headless --seed 4 --mode 3 --skip-tutorials --quit-after 1 --data-dir c2 \
+    --dump-state > default.txt
+  cmp level1.txt default.txt || fail "the campaign without --level is not level 1"
+  # The single mode has none.
+  "$bin" --headless --skip-tutorials --quit-after 0.5 --data-dir s --dump-state > single.txt
+  grep -q '"targets":{}' single.txt || fail "targets in the single mode: $(cat single.txt)"
+  # --skip-tutorials is kept in the record.
+  "$bin" --headless --skip-tutorials --quit-after 0.5 --data-dir r --dump-record > record.txt
+  for flag in tutorial time_attack_info campaign_info puzzles_info endless_info; do
+    grep -q "\"$flag\":1" record.txt || fail "the record lacks $flag 1: $(cat record.txt)"
+  done
+  ;;
+
+round_results_and_replay)
+  # Each round ends its own way; the seeds were picked for the outcome.
+  drops=D
+  for _ in $(seq 39); do drops="$drops,D"; done
+  while read -r seed mode result; do
+    "$bin" --headless --seed "$seed" --mode "$mode" --skip-tutorials --data-dir "$mode" \
+      --moves "$drops" --dump-state > end.txt
+    grep -q "\"result\":\"$result\"" end.txt && grep -q '"isRoundOver":true' end.txt ||
+      fail "seed $seed, $mode: not $result: $(cat end.txt)"
+  done <<'EOF'
+5 single over
+5 puzzle won
+1 campaign failed
+EOF
+  # A replay from the game-over dialog puts a new play screen in the scene; the script plays on
+  # it and the state reads it.
+  for _ in $(seq 40); do echo 'move D'; done > replay.txt
+  printf 'wait 3\nstate\ntap sp_replay\nstate\nmove D\n' >> replay.txt
+  "$bin" --headless --seed 5 --skip-tutorials --data-dir p --script replay.txt --dump-state \
+    > states.txt
+  over=$(sed -n 1p states.txt)
+  again=$(sed -n 2p states.txt)
+  last=$(sed -n 3p states.txt)
+  printf '%s' "$over" | grep -q '"layers":\["GameOverLayer"\].*"result":"over"' ||
+    fail "no game-over dialog: $over"
+  printf '%s' "$again" | grep -q '"isRoundOver":false.*"layers":\[\].*"scene":"GameLayer"' ||
+    fail "the replay is not a new round: $again"
+  below "$(decimal "$again" playTime)" 2 || fail "the replay's round is not new: $again"
+  printf '%s' "$again" | grep -q '"result":null' || fail "the new round has a result: $again"
+  printf '%s' "$last" | grep -q '"board":\[\(\[[0-9,]*\],\)\{8\}\[[0-9,]*[1-9]' ||
+    fail "the move after the replay did not land: $last"
+  ;;
+
 help)
   "$bin" --help > help.txt || fail "--help exit $?"
-  grep -q -- '--script FILE' help.txt && grep -q -- '--data-dir DIR' help.txt ||
-    fail "the help lacks options"
+  for option in '--script FILE' '--data-dir DIR' '--level ID' '--skip-tutorials' \
+                time-attack endless campaign puzzle online battle; do
+    grep -q -- "$option" help.txt || fail "the help lacks $option"
+  done
   ;;
 
 *)

@@ -291,11 +291,12 @@ void addPlayFrames(FrameCatalog& catalog) {
 
     catalog.addFrame("sp_bg_timer_loading.png", kAtlasPlay, 600, 76,
                      [](Canvas& c) { timerFrame(c, false); });
-    catalog.addFrame("sp_bg_timer_loading_battle.png", kAtlasPlay, 600, 76,
+    // Shorter in battle: the opponent's panel shares the top of the screen with it.
+    catalog.addFrame("sp_bg_timer_loading_battle.png", kAtlasPlay, 420, 76,
                      [](Canvas& c) { timerFrame(c, true); });
     catalog.addFrame("sp_timer_loading.png", kAtlasPlay, 576, 52,
                      [](Canvas& c) { timerFill(c, false); });
-    catalog.addFrame("sp_timer_loading_battle.png", kAtlasPlay, 576, 52,
+    catalog.addFrame("sp_timer_loading_battle.png", kAtlasPlay, 396, 52,
                      [](Canvas& c) { timerFill(c, true); });
     catalog.addFrame("sp_timer.png", kAtlasPlay, 124, 124, [](Canvas& c) { holder(c); });
     catalog.addFrame("sp_watch.png", kAtlasPlay, 84, 84,
