@@ -1,0 +1,89 @@
+#!/bin/sh
+# Rounds a player plays from start to result, as scripts under tests/app/flows that a reader can
+# run by hand: round_flows.sh TARNWICK CASE. Every run starts from a fresh player folder.
+set -eu
+bin="$1"
+case_name="$2"
+flows="$(cd "$(dirname "$0")" && pwd)/flows"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_DATA_HOME="$work/xdg"
+cd "$work"
+
+fail() { echo "$case_name: $*" >&2; exit 1; }
+# Line N of a file of states.
+line() { sed -n "$2p" "$1"; }
+has() { printf '%s' "$1" | grep -q -- "$2"; }
+decimal() { printf '%s' "$1" | sed -n "s/.*\"$2\":\([0-9.-]*\).*/\1/p"; }
+between() { awk -v a="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(a != "" && a >= lo && a <= hi) }'; }
+
+# play SCRIPT ARGS...: the script's states in states.txt, the record afterwards in record.txt.
+play() {
+  script="$1"
+  shift
+  "$bin" --headless --data-dir player --script "$flows/$script" "$@" > states.txt ||
+    fail "$script: exit $?"
+  "$bin" --headless --data-dir player --quit-after 0.1 --dump-record > record.txt
+}
+
+case "$case_name" in
+single_tutorial)
+  play single_tutorial.script --seed 1
+  before=$(line states.txt 1)
+  after=$(line states.txt 2)
+  has "$before" '"items":{[^}]*"9":1' || fail "item 9 before the last page: $before"
+  has "$after" '"items":{[^}]*"9":2' || fail "the tutorial did not give one item 9: $after"
+  has "$after" '"result":null' || fail "the round ended: $after"
+  grep -q '"tutorial":1' record.txt || fail "the tutorial is not marked seen: $(cat record.txt)"
+  # Seen once: the next round starts at once, and its first drop lands.
+  printf 'move D\nstate\n' > again.txt
+  "$bin" --headless --seed 2 --data-dir player --script again.txt > again-states.txt
+  has "$(line again-states.txt 1)" '"board":\[\(\[[0-9,]*\],\)\{8\}\[[0-9,]*[1-9]' ||
+    fail "the tutorial started again: $(cat again-states.txt)"
+  ;;
+
+campaign_level_1)
+  play campaign_level_1.script --seed 3 --mode campaign --level 1 --skip-tutorials
+  end=$(line states.txt 1)
+  has "$end" '"layers":\["MissionCompleteLayer"\]' || fail "no level-end screen: $end"
+  has "$end" '"result":"won"' || fail "not won: $end"
+  has "$end" '"targets":{"1":0}' || fail "the score target is open: $end"
+  grep -q '"campaign_mode":{"map":\[{"finish":1,"id":1,' record.txt ||
+    fail "level 1 is not recorded as finished: $(cat record.txt)"
+  grep -q '{"finish":0,"id":2,' record.txt || fail "level 2 is not unlocked: $(cat record.txt)"
+  ;;
+
+campaign_turn_limit)
+  play campaign_turn_limit.script --seed 1 --mode campaign --level 19 --skip-tutorials
+  end=$(line states.txt 1)
+  has "$end" '"result":"failed"' || fail "not failed: $end"
+  has "$end" '"targets":{"2":1,"6":0}' || fail "not failed by its turns: $end"
+  has "$end" '"layers":\["MissionCompleteLayer"\]' || fail "no level-end screen: $end"
+  grep -q '"id":20,' record.txt && fail "a failed level opened the next one: $(cat record.txt)"
+  ;;
+
+puzzle_1)
+  play puzzle_1.script --seed 5 --mode puzzle --level 1 --skip-tutorials
+  end=$(line states.txt 1)
+  has "$end" '"result":"won"' || fail "not won: $end"
+  has "$end" '"layers":\["MissionCompleteLayer"\]' || fail "no level-end screen: $end"
+  grep -q '"puzzle_mode":{[^}]*"finish":1,"id":1,' record.txt ||
+    fail "puzzle 1 is not recorded as finished: $(cat record.txt)"
+  ;;
+
+time_attack)
+  play time_attack.script --seed 2 --mode time-attack --skip-tutorials
+  mid=$(line states.txt 1)
+  out=$(line states.txt 2)
+  shown=$(line states.txt 3)
+  between "$(decimal "$mid" clock)" 145 152 || fail "the clock is off at half time: $mid"
+  has "$mid" '"result":null' || fail "over at half time: $mid"
+  has "$out" '"result":"over"' || fail "the clock did not end the round: $out"
+  has "$shown" '"layers":\["GameOverLayer"\]' || fail "no game-over screen: $shown"
+  ;;
+
+*)
+  fail "no such case"
+  ;;
+esac
+echo "$case_name: ok"
