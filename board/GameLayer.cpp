@@ -99,9 +99,12 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoa
 
     loadMatrix();
     for (int k = 1; k <= round_.maxType(); ++k) createLockProgressStone(k);
+    // The tutorial deals its own pieces from the first one.
+    const int tutorial = firstTutorialStep();
+    if (tutorial) round_.setTutorial(true, tutorial);
     // The ladder's first kinds, the starting board, the first preview and piece.
     play(round_.start(startingBoard));
-    startTutorial();
+    if (tutorial) startTutorial(tutorial);
     registerInput();
     observeNotifications();
     scheduleUpdate();

@@ -262,8 +262,10 @@ private:
     // The endless mixer (GameLayerMixer.cpp).
     void buildMixer();
     void onMixerButton(int tag);
-    // The tutorial of the mode, when the record says it has not been seen.
-    void startTutorial();
+    // The first step of the mode's tutorial, or 0 when the record says it has been seen.
+    int firstTutorialStep() const;
+    // Shows the tutorial overlay on `step`.
+    void startTutorial(int step);
     void showNextTutorialStep(float delay, bool freshOverlay);
     // The target panels along the top (GameLayerTargets.cpp).
     void buildTargetPanels();

@@ -107,10 +107,15 @@ void GameLayer::buildTargetPanels() {
             }
             labelLeft = hs.width - 45;
         }
+        // The count keeps clear of where the finish mark will come, at the panel's right end.
+        float labelRight = ps.width;
+        if (auto mark = pictures::sprite("sp_finish.png")) {
+            labelRight -= 0.8f * mark->getContentSize().width * 0.75f;
+        }
         const std::string text = type == kTargetKindLeft ? "All" : numbered("%d", v);
         if (auto label = Label::createWithTTF(text, "Charcuterie_Flared.ttf", 54)) {
             label->setTag(type);
-            label->setPosition((labelLeft + ps.width) / 2, ps.height / 2);
+            label->setPosition((labelLeft + labelRight) / 2, ps.height / 2);
             panel->addChild(label, 2);
             targetLabels.push_back(label.get());
         }

@@ -19,7 +19,7 @@ constexpr const char* kNextStepKey = "tutorial_next_step";
 
 // The first step of a mode's tutorial, or 0 when the record says it has been seen (or the mode
 // has none).
-int firstTutorialStep(kGameMode mode, const UserDataModel& record) {
+int firstStepOf(kGameMode mode, const UserDataModel& record) {
     switch (mode) {
         case kGameModeSingle:
             return record.getTutorial() == 0 ? 3 : 0;
@@ -38,12 +38,17 @@ int firstTutorialStep(kGameMode mode, const UserDataModel& record) {
 
 }  // namespace
 
-void GameLayer::startTutorial() {
+int GameLayer::firstTutorialStep() const {
     UserDataModel* record = UserManager::getInstance()->getUserDataModel();
-    const int step = record ? firstTutorialStep(gameMode, *record) : 0;
-    if (step == 0) return;
+    return record ? firstStepOf(gameMode, *record) : 0;
+}
+
+void GameLayer::startTutorial(int step) {
     auto overlay = TutorialLayer::create();
-    if (!overlay) return;
+    if (!overlay) {
+        round_.setTutorial(false, 0);  // no overlay to finish it: play on without it
+        return;
+    }
     overlay->setDelegate(this);
     tutorialLayer = overlay.get();
     // Over the board (so the moves it teaches show through the dim) and under the top controls.

@@ -520,8 +520,11 @@ void addMenuFrames(FrameCatalog& catalog) {
                      [](Canvas& c) { icons::arrow(c, 100, 75, 176, 0, looks::kGold); });
 
     // Lists, settings, level information.
-    catalog.addFrame("bg_list.png", kAtlasMenus, 440, 520,
-                     [](Canvas& c) { looks::board(c, 0, 0, c.width(), c.height(), 40); });
+    // A wooden frame round a parchment sheet: the lists write in dark brown.
+    catalog.addFrame("bg_list.png", kAtlasMenus, 440, 520, [](Canvas& c) {
+        looks::board(c, 0, 0, c.width(), c.height(), 40);
+        looks::paper(c, 26, 26, c.width() - 52, c.height() - 60, 22);
+    });
     catalog.addFrame("sp_hightlight.png", kAtlasMenus, 120, 60, [](Canvas& c) {
         c.newPath();
         c.roundedRect(3, 3, 114, 54, 18);
