@@ -1,5 +1,8 @@
 #include "board/GameOverLayer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "board/DialogButton.h"
 #include "board/RoundExit.h"
 #include "data/NotificationNames.h"
@@ -20,6 +23,8 @@ namespace {
 constexpr ModalLayer::PopTimings kPop{0.1f, 0.25f, 0.2f};
 // The buttons stand this far from the centre line and from each other.
 constexpr float kGap = 30;
+// The "Score" title keeps this much clear under the title ribbon.
+constexpr float kUnderRibbon = 12;
 // A ranking opened by a finished login sits under any dialog opened from this one.
 constexpr int kLoginRankingZOrder = 10;
 constexpr ResultScoreBlock::Layout kScoreLayout{0.88f, 0.88f, -10};
@@ -50,16 +55,6 @@ void GameOverLayer::init() {
     }
     const float middle = boardSize.width / 2;
 
-    if (auto ribbon = pictures::sprite("sp_over_title.png")) {
-        ribbon->setPosition(Vec2(middle, boardSize.height));
-        boardNode_->addChild(ribbon, 2);
-        if (auto words = pictures::sprite("sp_game_over.png")) {
-            const Size r = ribbon->getContentSize();
-            words->setPosition(Vec2(r.width / 2, r.height / 2));
-            ribbon->addChild(words);
-        }
-    }
-
     float shortTop = 0;
     if (ImageButton* share =
             DialogButton::add(boardNode_, DialogButton::kShortFrame, "sp_share.png", kTagShare,
@@ -87,6 +82,30 @@ void GameOverLayer::init() {
                               [this] { replayPressed(); })) {
         replay->setAnchorPoint(Vec2(0.5f, 0));
         replay->setPosition(Vec2(middle, nextY));
+        nextY += replay->getContentSize().height + kGap;
+    }
+
+    auto ribbon = pictures::sprite("sp_over_title.png");
+    if (board_) {
+        // The picture's own height may leave no room for the score between the ribbon and the
+        // buttons: the board then grows (the buttons stand on its bottom edge and stay put).
+        const ResultScoreBlock::Reach reach = ResultScoreBlock::reach();
+        const float ribbonHalf = ribbon ? ribbon->getContentSize().height / 2 : 0;
+        const float titleY = kScoreLayout.titleY;
+        const float height =
+            std::ceil(std::max({boardSize.height, (nextY + reach.below) / titleY,
+                                (ribbonHalf + kUnderRibbon + reach.above) / (1 - titleY)}));
+        boardSize.height = height;
+        board_->setPreferredSize(boardSize);
+    }
+    if (ribbon) {
+        ribbon->setPosition(Vec2(middle, boardSize.height));
+        boardNode_->addChild(ribbon, 2);
+        if (auto words = pictures::sprite("sp_game_over.png")) {
+            const Size r = ribbon->getContentSize();
+            words->setPosition(Vec2(r.width / 2, r.height / 2));
+            ribbon->addChild(words);
+        }
     }
 
     SoundManager::sharedManager()->playSound("sfx_lose.m4a");

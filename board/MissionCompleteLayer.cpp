@@ -1,6 +1,9 @@
 #include "board/MissionCompleteLayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "board/DialogButton.h"
 #include "board/DialogText.h"
@@ -29,11 +32,25 @@ constexpr float kFailedBoardHeight = 0.48f;
 // The long buttons stand this far either side of the centre line, above the share button.
 constexpr float kSideGap = 20;
 constexpr float kAboveShare = 50;
+// The score stack keeps this much clear of what hangs from the board's top and of the buttons.
+constexpr float kStackGap = 30;
+// The level's badge and its laurel hang at this fraction of the board's height.
+constexpr float kBadgeHeight = 0.94f;
+constexpr const char* kWonRibbon = "sp_title_complete.png";
+constexpr const char* kFailedRibbon = "sp_over_title.png";
+constexpr const char* kLeaf = "sp_leaf_complete.png";
+constexpr const char* kBadge = "sp_complete_number.png";
 constexpr float kGlowAboveBoard = 100;
 constexpr float kGlowTurnSeconds = 6;
 constexpr int kLoginRankingZOrder = 10;
 constexpr int kParticleZOrder = 5;
-constexpr ResultScoreBlock::Layout kScoreLayout{0.86f, 0.9f, 10};
+constexpr float kBadgeX = 0.9f;
+constexpr float kBadgeDy = 10;
+
+float halfHeightOf(const char* picture) {
+    auto sprite = pictures::sprite(picture);
+    return sprite ? sprite->getContentSize().height / 2 : 0;
+}
 }  // namespace
 
 RefPtr<MissionCompleteLayer> MissionCompleteLayer::create() {
@@ -71,15 +88,27 @@ void MissionCompleteLayer::init() {
     // Its icon and name follow the result (setGameInfo).
     next_ = DialogButton::add(boardNode_, DialogButton::kLongFrame, "sp_back.png", kTagNext,
                               [this] { nextPressed(); });
+    ImageButton* replay = DialogButton::add(boardNode_, DialogButton::kLongFrame, "sp_replay.png",
+                                            kTagReplay, [this] { replayPressed(); });
+    // Side by side, both long frames shrink alike until each fits its half of the board.
+    const ImageButton* sample = next_ ? next_ : replay;
+    const float longWidth = sample ? sample->getContentSize().width : 0;
+    const float room = middle - 2 * kSideGap;
+    const float scale = longWidth > room ? room / longWidth : 1;
+    const float longY = shareTop + kAboveShare;
+    buttonsTop_ = shareTop;
+    for (ImageButton* b : {next_, replay}) {
+        if (!b) continue;
+        b->setScale(scale);
+        buttonsTop_ = std::max(buttonsTop_, longY + scale * b->getContentSize().height);
+    }
     if (next_) {
         next_->setAnchorPoint(Vec2(0, 0));
-        next_->setPosition(Vec2(middle + kSideGap, shareTop + kAboveShare));
+        next_->setPosition(Vec2(middle + kSideGap, longY));
     }
-    if (ImageButton* replay =
-            DialogButton::add(boardNode_, DialogButton::kLongFrame, "sp_replay.png", kTagReplay,
-                              [this] { replayPressed(); })) {
+    if (replay) {
         replay->setAnchorPoint(Vec2(1, 0));
-        replay->setPosition(Vec2(middle - kSideGap, shareTop + kAboveShare));
+        replay->setPosition(Vec2(middle - kSideGap, longY));
     }
 
     observe(NotificationNames::kLoginToGame, [this](const Value&) {
@@ -96,19 +125,54 @@ void MissionCompleteLayer::setGameInfo(kGameMode mode, int score, float, int, bo
     mode_ = mode;
     success_ = success;
     model_ = model;
+    const float titleY = fitBoard();
     if (success) {
         dressAsWon();
     } else {
         dressAsFailed();
     }
 
-    scoreBlock_ = ResultScoreBlock::create(boardSize_, kScoreLayout);
+    scoreBlock_ =
+        ResultScoreBlock::create(boardSize_, ResultScoreBlock::Layout{titleY, kBadgeX, kBadgeDy});
     boardNode_->addChild(scoreBlock_, 1);
     UserManager* user = UserManager::getInstance();
     const int best = user->getBestScoreForGame(mode, model ? model->getID() : 0);
     scoreBlock_->show(score, best, success && score == best);
     // Sent now rather than after the count-up: the player may leave before it ends.
     user->pushUserDataToServer();
+}
+
+float MissionCompleteLayer::fitBoard() {
+    // What hangs from the top edge, as a share of the board's height plus a fixed part: the
+    // ribbon, and on a won level the badge with the level's number and its laurel under it.
+    struct Hanging {
+        float share;
+        float fixed;
+    };
+    std::vector<Hanging> hanging{{0, halfHeightOf(success_ ? kWonRibbon : kFailedRibbon)}};
+    if (success_) {
+        for (const char* p : {kBadge, kLeaf}) {
+            hanging.push_back({1 - kBadgeHeight, halfHeightOf(p)});
+        }
+    }
+    const ResultScoreBlock::Reach reach = ResultScoreBlock::reach();
+    const float stack = kStackGap + reach.above + reach.below + kStackGap;
+    if (board_) {
+        // The board grows until the score stack fits between those and the buttons; the buttons
+        // stand on its bottom edge and stay put.
+        float height = boardSize_.height;
+        for (const Hanging& h : hanging) {
+            height = std::max(height, (buttonsTop_ + stack + h.fixed) / (1 - h.share));
+        }
+        boardSize_.height = std::ceil(height);
+        board_->setPreferredSize(boardSize_);
+    }
+    float hang = 0;
+    for (const Hanging& h : hanging) hang = std::max(hang, h.share * boardSize_.height + h.fixed);
+    // Room to spare goes evenly above and below the stack.
+    const float spare = std::max(0.0f, boardSize_.height - hang - buttonsTop_ - stack);
+    const float titleY = boardSize_.height - hang - kStackGap - spare / 2 - reach.above;
+    return boardSize_.height > 0 ? titleY / boardSize_.height : 0;
 }
 
 void MissionCompleteLayer::dressAsWon() {
@@ -133,13 +197,13 @@ void MissionCompleteLayer::dressAsWon() {
     }
 
     const bool puzzle = mode_ == kGameModePuzzle;
-    if (auto leaf = pictures::sprite("sp_leaf_complete.png")) {
-        leaf->setPosition(Vec2(middle, 0.94f * boardSize_.height));
+    if (auto leaf = pictures::sprite(kLeaf)) {
+        leaf->setPosition(Vec2(middle, kBadgeHeight * boardSize_.height));
         boardNode_->addChild(leaf, 2);
     }
-    if (auto plate = pictures::sprite("sp_complete_number.png")) {
+    if (auto plate = pictures::sprite(kBadge)) {
         const Size p = plate->getContentSize();
-        plate->setPosition(Vec2(middle, 0.94f * boardSize_.height));
+        plate->setPosition(Vec2(middle, kBadgeHeight * boardSize_.height));
         if (auto words =
                 pictures::sprite(puzzle ? "sp_puzzle_complete.png" : "sp_level_complete.png")) {
             words->setAnchorPoint(Vec2(0.5f, 1));
@@ -156,7 +220,7 @@ void MissionCompleteLayer::dressAsWon() {
         boardNode_->addChild(plate, 3);
     }
     DialogButton::setIcon(next_, mode_ == kGameModeCampaign ? "sp_next.png" : "sp_back.png");
-    addTitle("sp_title_complete.png", "sp_complete.png", 0.65f);
+    addTitle(kWonRibbon, "sp_complete.png", 0.65f);
 }
 
 void MissionCompleteLayer::dressAsFailed() {
@@ -166,7 +230,7 @@ void MissionCompleteLayer::dressAsFailed() {
         board_->setPositionY(kFailedBoardHeight * Director::getInstance()->getVisibleSize().height);
     }
     DialogButton::setIcon(next_, "sp_back.png");
-    addTitle("sp_over_title.png", "sp_game_over.png", 0.5f);
+    addTitle(kFailedRibbon, "sp_game_over.png", 0.5f);
 }
 
 void MissionCompleteLayer::addTitle(const char* ribbon, const char* words, float wordsHeight) {

@@ -44,6 +44,9 @@ public:
 
 private:
     void init();
+    // Grows the board to hold the score stack for the result; returns where the "Score" title
+    // goes, a fraction of the board's height.
+    float fitBoard();
     void dressAsWon();
     void dressAsFailed();
     void addTitle(const char* ribbon, const char* words, float wordsHeight);
@@ -60,5 +63,7 @@ private:
     engine::Size boardSize_;
     engine::ImageButton* share_ = nullptr;
     engine::ImageButton* next_ = nullptr;
+    // The highest top of the buttons, in board coordinates.
+    float buttonsTop_ = 0;
     engine::RefPtr<ResultScoreBlock> scoreBlock_;
 };

@@ -12,7 +12,10 @@ using namespace engine;
 
 namespace {
 constexpr const char* kCountKey = "result_count_up";
+// The score row's centre stands at least this far under the title's, and never so close that
+// the two touch.
 constexpr float kScoreBelowTitle = 70;
+constexpr float kRowGap = 16;
 constexpr float kBestBelowScore = 50;
 constexpr float kPopScale = 1.2f;
 constexpr float kPopSeconds = 0.1f;
@@ -32,37 +35,53 @@ ResultScoreBlock::ResultScoreBlock(Size board, Layout layout) : layout_(layout) 
     setContentSize(board);
     const float middle = board.width / 2;
     const float titleY = layout.titleY * board.height;
-    scoreY_ = titleY - kScoreBelowTitle;
 
-    if (auto title = DialogText::title("Score")) {
+    auto title = DialogText::title("Score");
+    auto plate = pictures::panel("sp_score.png");
+    scoreLabel_ = DialogText::number("0");
+    auto bestTitle = DialogText::title("Best Score");
+    bestLabel_ = DialogText::number("0");
+    const auto heightOf = [](const Node* n, float scaleY = 1) {
+        return n ? n->getContentSize().height * scaleY : 0.0f;
+    };
+    const float titleHalf = heightOf(title.get()) / 2;
+    // The score row is as tall as the larger of the plate and the number on it.
+    const float rowHalf =
+        std::max(heightOf(plate.get(), kPlateScaleY), heightOf(scoreLabel_.get())) / 2;
+    scoreY_ = titleY - std::max(kScoreBelowTitle, titleHalf + kRowGap + rowHalf);
+
+    if (title) {
         title->setPosition(Vec2(middle, titleY));
         addChild(title);
     }
-    if (auto plate = pictures::panel("sp_score.png")) {
+    if (plate) {
         plate->setPosition(Vec2(middle, scoreY_));
         plate->setScaleY(kPlateScaleY);
         addChild(plate, 0, kTagScorePlate);
     }
-    float belowScore = scoreY_;
-    scoreLabel_ = DialogText::number("0");
     if (scoreLabel_) {
         scoreLabel_->setPosition(Vec2(middle, scoreY_));
         addChild(scoreLabel_, 1);
-        belowScore -= scoreLabel_->getContentSize().height / 2;
     }
-    float bestY = belowScore - kBestBelowScore;
-    if (auto title = DialogText::title("Best Score")) {
-        title->setAnchorPoint(Vec2(0.5f, 1));
-        title->setPosition(Vec2(middle, bestY));
-        addChild(title);
-        bestY -= title->getContentSize().height;
+    float y = scoreY_ - rowHalf - kBestBelowScore;
+    if (bestTitle) {
+        bestTitle->setAnchorPoint(Vec2(0.5f, 1));
+        bestTitle->setPosition(Vec2(middle, y));
+        addChild(bestTitle);
+        y -= heightOf(bestTitle.get());
     }
-    bestLabel_ = DialogText::number("0");
     if (bestLabel_) {
         bestLabel_->setAnchorPoint(Vec2(0.5f, 1));
-        bestLabel_->setPosition(Vec2(middle, bestY));
+        bestLabel_->setPosition(Vec2(middle, y));
         addChild(bestLabel_);
+        y -= heightOf(bestLabel_.get());
     }
+    reach_ = Reach{std::max(titleHalf, scoreY_ + rowHalf - titleY), titleY - y};
+}
+
+ResultScoreBlock::Reach ResultScoreBlock::reach() {
+    // A block that is never shown measures the stack exactly as a real one lays it out.
+    return create(Size(0, 0), Layout{})->reach_;
 }
 
 double ResultScoreBlock::stepSeconds(int score) {

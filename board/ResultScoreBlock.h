@@ -4,9 +4,11 @@
 // badge at its end.
 //
 // The block covers its board (same size, at the board's origin), so its pieces are laid out in
-// board coordinates. The count-up is one schedule of the block that adds as many points as the
-// time since the last frame covers, one point per min(2 / score, 0.02) s, so any score is
-// counted in at most two seconds and at no cost per point; it ends with the block.
+// board coordinates, stacked down from the "Score" title by their real heights; reach() tells a
+// dialog how much of its board the stack needs. The count-up is one schedule of the block that
+// adds as many points as the time since the last frame covers, one point per min(2 / score,
+// 0.02) s, so any score is counted in at most two seconds and at no cost per point; it ends with
+// the block.
 
 #include "engine/math/Size.h"
 #include "engine/scene/Node.h"
@@ -27,7 +29,15 @@ public:
         float badgeDy = -10;
     };
 
+    // How far the pieces stand above and below the "Score" title's centre line, in points.
+    struct Reach {
+        float above = 0;
+        float below = 0;
+    };
+
     static engine::RefPtr<ResultScoreBlock> create(engine::Size board, Layout layout);
+    // The same for every board: the stack depends only on the pictures and the font.
+    static Reach reach();
     ResultScoreBlock(engine::Size board, Layout layout);
 
     // Shows `best` at once and counts the score label up from 0 to `score` (a score below 1
@@ -51,6 +61,7 @@ private:
     void showBadge();
 
     Layout layout_;
+    Reach reach_;
     float scoreY_ = 0;
     engine::RefPtr<engine::Label> scoreLabel_;
     engine::RefPtr<engine::Label> bestLabel_;

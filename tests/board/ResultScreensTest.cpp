@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "board/GameOverLayer.h"
 #include "board/MissionCompleteLayer.h"
@@ -14,6 +17,8 @@
 #include "data/UserDataModel.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/storage/FileUtils.h"
+#include "engine/text/Label.h"
+#include "engine/ui/ImageButton.h"
 #include "online/UserManager.h"
 #include "tests/board/RoundDialogFixture.h"
 
@@ -127,6 +132,95 @@ TEST_F(ResultScreensTest, TheLevelsBadgeNeedsAWinWithTheLevelsBestScore) {
         end->removeFromParent();
     }
     EXPECT_EQ(user().getBestScoreForGame(kGameModeCampaign, 7), 800);  // nothing recorded here
+}
+
+namespace {
+// `node`'s box in `space`'s coordinates.
+Rect boxIn(const Node* space, const Node* node) {
+    const Size s = node->getContentSize();
+    const Vec2 a = space->convertToNodeSpace(node->convertToWorldSpace(Vec2(0, 0)));
+    const Vec2 b = space->convertToNodeSpace(node->convertToWorldSpace(Vec2(s.width, s.height)));
+    return Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+// A label by its text, anything else by its name.
+std::string nameOf(const Node* node) {
+    if (const auto* label = dynamic_cast<const Label*>(node)) return '"' + label->getString() + '"';
+    return node->getName().empty() ? "a picture" : node->getName();
+}
+// Edges that meet do not overlap.
+bool overlap(const Rect& a, const Rect& b) {
+    constexpr float kTouch = 0.5f;
+    return a.getMinX() < b.getMaxX() - kTouch && b.getMinX() < a.getMaxX() - kTouch &&
+           a.getMinY() < b.getMaxY() - kTouch && b.getMinY() < a.getMaxY() - kTouch;
+}
+
+// What a player reads and presses on a result board: the score block's pieces and the shown
+// buttons, none over another (the score on its plate aside), all within the board's sides and
+// clear of what hangs from its top edge (the pieces drawn over the block: ribbon, level badge).
+void expectACleanBoard(const Node* board, const ResultScoreBlock* block) {
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(block, nullptr);
+    const Size size = board->getContentSize();
+    struct Piece {
+        const Node* node;
+        Rect box;
+    };
+    std::vector<Piece> pieces, hanging;
+    for (const auto& child : block->getChildren()) {
+        const Rect box = boxIn(board, child.get());
+        EXPECT_TRUE(box.getMinY() >= 0 && box.getMaxY() <= size.height)
+            << nameOf(child.get()) << " at y " << box.getMinY() << ".." << box.getMaxY();
+        pieces.push_back({child.get(), box});
+    }
+    for (const auto& child : board->getChildren()) {
+        if (dynamic_cast<const ImageButton*>(child.get())) {
+            if (!child->isVisible()) continue;
+            const Rect box = boxIn(board, child.get());
+            EXPECT_LE(box.getMaxY(), size.height) << nameOf(child.get());
+            pieces.push_back({child.get(), box});
+        } else if (child->getLocalZOrder() > block->getLocalZOrder()) {
+            hanging.push_back({child.get(), boxIn(board, child.get())});
+        }
+    }
+    ASSERT_GE(pieces.size(), 7u);  // four texts, the plate, two buttons at least
+    ASSERT_FALSE(hanging.empty());
+    const Node* plate = block->getChildByTag(ResultScoreBlock::kTagScorePlate);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        EXPECT_TRUE(p.box.getMinX() >= 0 && p.box.getMaxX() <= size.width)
+            << nameOf(p.node) << " at x " << p.box.getMinX() << ".." << p.box.getMaxX();
+        for (const Piece& h : hanging) {
+            EXPECT_FALSE(overlap(p.box, h.box)) << nameOf(p.node) << " under the top";
+        }
+        for (size_t j = i + 1; j < pieces.size(); ++j) {
+            const Piece& q = pieces[j];
+            const bool scoreOnPlate = (p.node == plate && q.node == block->getScoreLabel()) ||
+                                      (q.node == plate && p.node == block->getScoreLabel());
+            if (scoreOnPlate) continue;
+            EXPECT_FALSE(overlap(p.box, q.box)) << nameOf(p.node) << " on " << nameOf(q.node);
+        }
+    }
+}
+}  // namespace
+
+// With the shipped frames and the widest numbers, counted in.
+TEST_F(ResultScreensTest, NothingOnAResultBoardOverlapsOrLeavesIt) {
+    user().updateScore(2000000000, kGameModeSingle, false);
+    user().userFinishCampaignMode(7, 2000000000, 60);
+    {
+        SCOPED_TRACE("game over");
+        GameOverLayer* over = showGameOver(kGameModeSingle, 1888888888);
+        advance(3);
+        expectACleanBoard(over->getBoard(), over->getScoreBlock());
+        over->removeFromParent();
+    }
+    for (bool won : {true, false}) {
+        SCOPED_TRACE(won ? "level won" : "level failed");
+        MissionCompleteLayer* end = showLevelEnd(kGameModeCampaign, 1888888888, won);
+        advance(3);
+        expectACleanBoard(end->getBoard(), end->getScoreBlock());
+        end->removeFromParent();
+    }
 }
 
 TEST_F(ResultScreensTest, ReplayWithoutALifeOpensTheShopOnItsLivesTabAndStartsNothing) {

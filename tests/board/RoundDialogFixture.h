@@ -60,20 +60,22 @@ protected:
         platform = std::make_shared<RecordingPlatform>();
         NativeBridge::getInstance()->setPlatform(platform);
 
-        registerPicture("bg_popup.png", 960, 1000);
-        registerPicture("btn_long_button.png", 420, 140);
+        // The dialogs' frames at the sizes the game ships them, so their layout meets the real
+        // squeeze (a board too short for its pieces, long buttons wider than half of it).
+        registerPicture("bg_popup.png", 960, 780);
+        registerPicture("btn_long_button.png", 520, 140);
         registerPicture("btn_short_button.png", 320, 136);
         registerPicture("sp_over_title.png", 700, 150);
-        registerPicture("sp_title_complete.png", 700, 200);
-        registerPicture("sp_score.png", 400, 110);
-        registerPicture("sp_complete_number.png", 300, 300);
-        registerPicture("sp_glow.png", 600, 600);
+        registerPicture("sp_title_complete.png", 720, 240);
+        registerPicture("sp_score.png", 380, 110);
+        registerPicture("sp_complete_number.png", 440, 290);
+        registerPicture("sp_leaf_complete.png", 560, 220);
+        registerPicture("sp_glow.png", 560, 560);
         for (const char* icon :
              {"sp_resume.png", "sp_pause_setting.png", "sp_quit.png", "sp_replay.png",
               "sp_back.png", "sp_next.png", "sp_share.png", "sp_ranking_over.png", "sp_ok.png",
               "sp_cancel.png", "sp_game_over.png", "sp_complete.png", "sp_bling.png",
-              "sp_leaf_complete.png", "sp_level_complete.png", "sp_puzzle_complete.png",
-              "sp_papersmall.png"}) {
+              "sp_level_complete.png", "sp_puzzle_complete.png", "sp_papersmall.png"}) {
             registerPicture(icon, 200, 80);
         }
         for (const char* s : {"sfx_clickbutton", "sfx_lose", "sfx_win"}) {
