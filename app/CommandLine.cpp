@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -63,13 +64,32 @@ bool makeAbsolute(const std::string& path, std::string& out) {
     out = full.string();
     return true;
 }
+// "7,1": up to four different ids from 1 to 10; "" is the empty list.
+std::optional<std::vector<int32_t>> parseItems(const std::string& text) {
+    std::vector<int32_t> ids;
+    if (text.empty()) return ids;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find(',', start), text.size());
+        unsigned long long id = 0;
+        if (!parseWhole(text.substr(start, end - start), 10, id) || id < 1) return std::nullopt;
+        if (std::find(ids.begin(), ids.end(), static_cast<int32_t>(id)) != ids.end()) {
+            return std::nullopt;
+        }
+        ids.push_back(static_cast<int32_t>(id));
+        start = end + 1;
+    }
+    if (ids.size() > 4) return std::nullopt;
+    return ids;
+}
 }  // namespace
 
 const char* CommandLine::usage() {
     return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
            "                [--screenshot PATH]\n"
            "                [--mode single|time-attack|endless|campaign|puzzle|online|battle|0-6]\n"
-           "                [--level ID] [--skip-tutorials] [--moves T,L,R,D,...] [--board FILE]\n"
+           "                [--level ID] [--skip-tutorials] [--items ID,...]\n"
+           "                [--moves T,L,R,D,...] [--board FILE]\n"
            "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
            "                [--dump-record] [--gallery] [--demo widgets]";
 }
@@ -96,6 +116,9 @@ const char* CommandLine::helpText() {
         "                         (only with --mode campaign or puzzle; without it, level 1)\n"
         "  --skip-tutorials       the player has seen every tutorial and mode introduction\n"
         "                         (a new player's first round otherwise starts with one)\n"
+        "  --items ID,...         the support items chosen for the round: up to four item\n"
+        "                         ids from 1 to 10, in the bar's order (set in the record\n"
+        "                         before the first screen, like a choice on the item ring)\n"
         "  --moves T,L,R,D,...    play these moves (turn, left, right, drop), then stop\n"
         "  --board FILE           lay a stored board before the first piece (not with the\n"
         "                         campaign and puzzle modes: a level lays its own)\n"
@@ -204,6 +227,17 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.level = static_cast<int32_t>(id);
         } else if (a == "--skip-tutorials") {
             cl.skipTutorials = true;
+        } else if (a == "--items") {
+            const std::string* v = value("--items");
+            if (!v) return std::nullopt;
+            auto items = parseItems(*v);
+            if (!items) {
+                error =
+                    "--items takes up to four different item ids from 1 to 10, "
+                    "comma-separated";
+                return std::nullopt;
+            }
+            cl.items = std::move(*items);
         } else if (a == "--moves") {
             const std::string* v = value("--moves");
             if (!v) return std::nullopt;

@@ -26,6 +26,9 @@ struct CommandLine {
     std::optional<int32_t> level;
     // The record says every tutorial and mode introduction has been seen.
     bool skipTutorials = false;
+    // The support items chosen for the round (item ids 1 to 10, at most four, in order),
+    // replacing the record's list.
+    std::optional<std::vector<int32_t>> items;
     // Scripted play.
     std::optional<std::string> moves;  // "T,L,R,D,..."
     std::optional<std::string> boardFile;

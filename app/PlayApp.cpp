@@ -23,6 +23,7 @@
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
 #include "platform/DesktopPlatform.h"
+#include "screens/menus/ShopLayer.h"
 
 using namespace engine;
 
@@ -77,6 +78,7 @@ bool PlayApp::applicationDidFinishLaunching() {
         frames->addSpriteFramesWithFile(name);
     }
     startServices();
+    registerRoutes();
     // The model store reads the enciphered content models; a new player starts from its
     // record template.
     auto* models = ModelManager::getInstance();
@@ -99,12 +101,28 @@ bool PlayApp::applicationDidFinishLaunching() {
 void PlayApp::startServices() {
     auto settings = platform::DesktopPlatform::defaultSettings();
     settings.graphServiceHost = BuildSettings::kGraphServiceHost;
+    settings.adNetwork = BuildSettings::kAdNetwork;
     auto desktop = std::make_shared<platform::DesktopPlatform>(std::move(settings));
     desktop->setSocialLogin(
         GraphLogin::make(std::string("https://") + BuildSettings::kGraphServiceHost));
     NativeBridge::getInstance()->setPlatform(desktop);
     HttpClient::getInstance()->setTimeoutForConnect(kServiceTimeoutSeconds);
     HttpClient::getInstance()->setTimeoutForRead(kServiceTimeoutSeconds);
+}
+
+void PlayApp::registerRoutes() {
+    shopRoute_ = ScreenRoutes::addDialog(
+        DialogRoute::Shop, [](Node* parent, int zOrder, const ValueDict& arguments) -> Node* {
+            if (!parent) return nullptr;
+            auto shop = ShopLayer::create();
+            if (!shop) return nullptr;
+            auto tab = arguments.find("tab");
+            const bool lives = tab != arguments.end() && tab->second.isNumber() &&
+                               tab->second.asInt() == kShopTabLives;
+            shop->setShopTab(lives ? kShopTabLives : kShopTabItems);
+            shop->showIn(parent, zOrder);
+            return shop.get();
+        });
 }
 
 void PlayApp::stopServices() {
@@ -153,6 +171,11 @@ void PlayApp::openFirstScreen() {
         record->setCampaignInfo(1);
         record->setPuzzlesInfo(1);
         record->setEndlessInfo(1);
+    }
+    if (options_.items && record) {
+        // The bar of the round follows the chosen list, as after a choice on the item ring.
+        while (!record->getItemList().empty()) record->removeItemFromList(record->getItemList()[0]);
+        for (int32_t id : *options_.items) record->addItemToList(id);
     }
     if (options_.demo) {
         openWidgetDemo();

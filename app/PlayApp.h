@@ -18,6 +18,7 @@
 #include "data/PuzzlesModel.h"
 #include "engine/app/Application.h"
 #include "engine/notify/ObserverHandle.h"
+#include "widgets/ScreenRoutes.h"
 
 class PlayApp : public engine::Application {
 public:
@@ -59,6 +60,8 @@ private:
     void openFirstScreen();
     void openPlayScreen();
     void openWidgetDemo();
+    // The routes of the screens that exist, for the lower screens' ways out.
+    void registerRoutes();
 
     CommandLine options_;
     std::optional<board::StoredBoard> board_;
@@ -68,4 +71,6 @@ private:
     // Waiting for the record, then for the check of a stored session.
     engine::ObserverHandle recordLoaded_;
     engine::ObserverHandle tokenChecked_;
+    // DialogRoute::Shop: the shop on the asking screen, on the tab of {"tab": int}.
+    ScreenRoutes::Registration shopRoute_;
 };

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include "board/GameLayer.h"
 #include "engine/scene/Director.h"
+#include "screens/menus/ItemsLayer.h"
+#include "screens/menus/ShopLayer.h"
 #include "widgets/GridView.h"
 #include "widgets/Pictures.h"
 #include "widgets/PopupLayer.h"
@@ -86,7 +89,7 @@ bool WidgetDemoLayer::init() {
     setStatus("a test bench of the shared screen pieces");
 
     // The column stays below the top fifth, which the tutorial leaves to the screen beneath.
-    const float top = 0.70f * vs.height, gap = 165;
+    const float top = 0.74f * vs.height, gap = 140;
     if (!pictures::button(kButtonPicture)) {
         std::fprintf(stderr, "tarnwick: the button picture %s is missing\n", kButtonPicture);
         return false;
@@ -97,6 +100,8 @@ bool WidgetDemoLayer::init() {
     addButton("grid", "Grid", top - 3 * gap, [this] { showGrid(); });
     addButton("tutorial", "Tutorial", top - 4 * gap, [this] { startTutorial(); });
     addButton("curtain", "Curtain", top - 5 * gap, [this] { showCurtain(); });
+    addButton("shop", "Shop", top - 6 * gap, [this] { showShop(); });
+    addButton("items", "Items", top - 7 * gap, [this] { showItems(); });
 
     // Added once and kept, as screens keep theirs; hidden until it turns.
     if (auto spinner = LoadingSpinner::create()) {
@@ -300,4 +305,35 @@ RefPtr<TableViewCell> GridDemoLayer::tableCellAtIndex(TableView* table, size_t i
 
 void GridDemoLayer::tableCellTouched(TableView*, TableViewCell* cell) {
     if (tapped_ && !isClosing()) tapped_(cell->getIdx());
+}
+
+void WidgetDemoLayer::showShop() {
+    auto shop = ShopLayer::create();
+    if (!shop) return;
+    shop->setShopTab(kShopTabItems);
+    shop->setDelegate(this);
+    shop->showIn(this, ModalLayer::kZOrder);
+    setStatus("shop: open");
+}
+
+void WidgetDemoLayer::shopLayerDidExit(ShopLayer*) {
+    setStatus("shop: closed");
+}
+
+void WidgetDemoLayer::showItems() {
+    auto items = ItemsLayer::create(200);
+    if (!items) return;
+    items->setTag(kGameModeSingle);
+    items->setDelegate(this);
+    items->showIn(this, ModalLayer::kZOrder);
+    setStatus("items: open");
+}
+
+void WidgetDemoLayer::itemsLayerLayerDidOK(ItemsLayer* items) {
+    const auto mode = static_cast<kGameMode>(items ? items->getTag() : kGameModeSingle);
+    Director::getInstance()->replaceScene(GameLayer::createScene(mode, nullptr));
+}
+
+void WidgetDemoLayer::itemsLayerLayerDidExit(ItemsLayer*) {
+    setStatus("items: closed");
 }

@@ -3,15 +3,19 @@
 // `--demo widgets` until real screens use them all. A plain backdrop, a column of caption buttons
 // and a status line saying what the last piece answered. Each button opens one piece the way a
 // screen will: a single-button and a two-button popup, the busy indicator for two seconds, a
-// grid of numbered cells in a dialog, the whole tutorial from step 1 to the last mode page, and
-// the loading curtain. It plays nothing and saves nothing; scripted runs photograph it
-// (tests/app/widget_demo.script).
+// grid of numbered cells in a dialog, the whole tutorial from step 1 to the last mode page, the
+// loading curtain, the shop, and the item ring, whose OK starts a single round the way the home
+// menu will. What the shop and the ring change is the player's own (bought items, the chosen
+// list); scripted runs photograph the bench (tests/app/widget_demo.script) and use it to buy and
+// choose items before a round.
 
 #include <functional>
 #include <string>
 
 #include "engine/text/Label.h"
 #include "engine/ui/TableView.h"
+#include "screens/menus/ItemsLayerDelegate.h"
+#include "screens/menus/ShopLayerDelegate.h"
 #include "widgets/BaseLayer.h"
 #include "widgets/LoadingSpinner.h"
 #include "widgets/ModalLayer.h"
@@ -19,7 +23,11 @@
 #include "widgets/TutorialLayer.h"
 #include "widgets/TutorialLayerDelegate.h"
 
-class WidgetDemoLayer : public BaseLayer, public PopupLayerDelegate, public TutorialLayerDelegate {
+class WidgetDemoLayer : public BaseLayer,
+                        public PopupLayerDelegate,
+                        public TutorialLayerDelegate,
+                        public ShopLayerDelegate,
+                        public ItemsLayerDelegate {
 public:
     // Seconds the busy indicator turns before it stops by itself.
     static constexpr float kSpinnerSeconds = 2.0f;
@@ -36,6 +44,10 @@ public:
     void popupLayerDidOKClick(PopupLayer* popup) override;
     void tutorialLayerDidFinishStep(TutorialLayer* tutorial, int step) override;
     void tutorialLayerDidFinishAll(TutorialLayer* tutorial) override;
+    void shopLayerDidExit(ShopLayer* shop) override;
+    // OK on the ring: a single round with the items chosen.
+    void itemsLayerLayerDidOK(ItemsLayer* items) override;
+    void itemsLayerLayerDidExit(ItemsLayer* items) override;
 
 private:
     // The tutorial page after `step` in the bench's run through: 1 to 15, then the mode pages
@@ -56,6 +68,8 @@ private:
     // Shows `step` after the pause, or takes the overlay away for 0.
     void showTutorialStepLater(int step);
     void showCurtain();
+    void showShop();
+    void showItems();
 
     LoadingSpinner* spinner_ = nullptr;  // a child, for the life of the bench
     TutorialLayer* tutorial_ = nullptr;  // a child while the tutorial runs

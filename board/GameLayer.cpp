@@ -96,6 +96,7 @@ bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoa
     buildPauseButton();
     buildPlayfield();
     if (!boardNode) return false;
+    buildItemBar();
 
     loadMatrix();
     for (int k = 1; k <= round_.maxType(); ++k) createLockProgressStone(k);
@@ -169,6 +170,7 @@ void GameLayer::onEnter() {
 
 void GameLayer::update(float dt) {
     tickClocks(dt);
+    pressTime += dt;  // the gem buttons' hold
 }
 
 bool GameLayer::isIdle() const {

@@ -11,10 +11,11 @@
 // shared generator, never from the round's, so the pieces depend only on the seed and the moves.
 //
 // Each mode dresses the screen its own way: the backdrop and particles (by the campaign level's
-// map), the bottom bar, the lives and gems boards of the single mode, the clock of time attack
-// and battle, the battle opponent's panel, the endless mode's music and sound mixer, and the
-// target panels of campaign levels and puzzles. The first round of a mode starts with its
-// tutorial, which drives this board through its delegate answers.
+// map), the bottom bar with the item bar (outside endless and puzzle), the lives and gems
+// boards of the single mode, the clock of time attack and battle, the battle opponent's panel,
+// the endless mode's music and sound mixer, and the target panels of campaign levels and
+// puzzles. The first round of a mode starts with its tutorial, which drives this board through
+// its delegate answers.
 //
 // All timing runs on actions and keyed one-shot schedules of this layer, and every observer
 // ends with it (Node::observe), so tearing the screen down ends everything it started. The
@@ -22,10 +23,11 @@
 // adds and the notifications it follows, GameLayerClock.cpp the per-frame clocks,
 // GameLayerMixer.cpp the endless mixer, GameLayerTutorial.cpp the tutorial hooks,
 // GameLayerTargets.cpp the target panels and the winning of a level, GameLayerBoard.cpp the
-// board's sprites, GameLayerPiece.cpp the piece, preview and ladder, GameLayerInput.cpp touches
-// and keys, GameLayerSettle.cpp the settling steps and their events, GameLayerScore.cpp points
-// and looks, GameLayerResults.cpp the end of the round and its result screens,
-// GameLayerServices.cpp the calls out to the player record and the sound settings.
+// board's sprites, GameLayerPiece.cpp the piece, preview and ladder, GameLayerItems.cpp the
+// item bar and the gems, GameLayerInput.cpp touches and keys, GameLayerSettle.cpp the settling
+// steps and their events, GameLayerScore.cpp points and looks, GameLayerResults.cpp the end of
+// the round and its result screens, GameLayerServices.cpp the calls out to the player record
+// and the sound settings.
 
 #include <array>
 #include <functional>
@@ -50,6 +52,7 @@
 #include "widgets/BaseLayer.h"
 #include "widgets/LoadingSpinner.h"
 #include "widgets/MusicLayerDelegate.h"
+#include "widgets/PopupBuyLayerDelegate.h"
 #include "widgets/PopupLayerDelegate.h"
 #include "widgets/TutorialLayerDelegate.h"
 
@@ -63,6 +66,7 @@ class GameLayer : public BaseLayer,
                   public PopupLayerDelegate,
                   public PauseLayerDelegate,
                   public MusicLayerDelegate,
+                  public PopupBuyLayerDelegate,
                   public CheckNetworkDelegate {
 public:
     static constexpr int kNewHighScoreTag = 942;
@@ -79,6 +83,13 @@ public:
     static constexpr int kZTutorial = 4;
     // The battle's keep-alive schedule.
     static constexpr const char* kKeyKeepAlive = "kKeyKeepAlive";
+    // The count label on each gem button.
+    static constexpr int kTagItemCount = 112;
+    // A gem button held this long shows its item's description instead of using it.
+    static constexpr float kItemHoldSeconds = 0.25f;
+    static constexpr const char* kKeyShowInfo = "kKeyShowInfo";
+    // The description popup over a held gem button, a child of this screen.
+    static constexpr const char* kItemInfoName = "bgInfo";
 
     static engine::RefPtr<engine::Scene> createScene(kGameMode mode, PuzzlesModel* model);
     // Null when the screen cannot be built (its pictures are missing, say). A starting board is
@@ -187,6 +198,17 @@ public:
     void popupLayerDidOKClick(PopupLayer* popup) override;
     void checkInternetDidChecked(bool connected) override;
 
+    // --- gems (GameLayerItems.cpp)
+    // The item bar's ids: the chosen ones in order, then the smallest free ids up to four.
+    static std::vector<int> itemBarIds(const std::vector<int32_t>& chosen);
+    // Spends one of item `id` and makes its gem the falling piece; nothing when the round
+    // refuses a gem now or the player holds none.
+    void userGems(int id);
+    // Takes one lock level off a locked stone, or removes the stone with its burst.
+    void destroyOneStone(Stone* stone);
+    void popupBuyLayerDidExit(PopupBuyLayer* popup) override;
+    void popupBuyLayerDidOKClick(PopupBuyLayer* popup) override;
+
     // --- the endless mixer (GameLayerMixer.cpp)
     void musicLayerLayerDidChoseMusicLayer(MusicLayer* layer, const std::string& file) override;
     void musicLayerLayerDidChoseSoundLayer(MusicLayer* layer, const std::string& file) override;
@@ -239,6 +261,11 @@ public:
     engine::Sprite* musicDrop = nullptr;
     engine::Sprite* soundDrop = nullptr;
     std::string ambientSound;
+    // The item bar's buttons in list order (tag: the item id); empty in the endless and puzzle
+    // modes. Owned by the bottom bar.
+    std::vector<engine::ImageButton*> gemButtons;
+    // Seconds since the current gem button press.
+    float pressTime = 0;
     // The running tutorial overlay, a child of this screen; null when none.
     TutorialLayer* tutorialLayer = nullptr;
     int tutorialStep = 0;
@@ -259,6 +286,15 @@ private:
     void playEnteringMusic();
     void showNetworkPopup();
     void askBattleResult();
+    // The item bar (GameLayerItems.cpp).
+    void buildItemBar();
+    void onGemButton(engine::ImageButton* button, engine::TouchEventType type);
+    void showItemInfo(engine::ImageButton* button);
+    void hideItemInfo();
+    void offerItem(int id);
+    // A gem's copy takes the gem's place; a used gem fades out.
+    void showStoneCopied(const board::StoneCopied& copied);
+    void removeUsedGem(board::Cell at);
     // The endless mixer (GameLayerMixer.cpp).
     void buildMixer();
     void onMixerButton(int tag);

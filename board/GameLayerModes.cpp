@@ -343,10 +343,6 @@ void GameLayer::onPushNotificationChangeGem(const Value&) {
     popLabel(gemLabel);
 }
 
-void GameLayer::onPushNotificationChangeItems(const Value&) {
-    // The gem bar's counts come with the support items.
-}
-
 void GameLayer::onPushNotificationChangeNetwork(const Value& value) {
     const bool connected = value.isBool() ? value.asBool() : true;
     if (!connected) {

@@ -130,12 +130,17 @@ void GameLayer::updateNewPreviewStones(bool clearOnly) {
         shadow->placeAt(cellPosition(round_.landingRow(of), of.column));
         shadowStones.push_back(shadow);
     };
-    // A gem's shadow is its own picture; a piece's, the shadows of its kinds.
+    // A gem's shadow is its own picture, faded so it does not pass for a gem on the board; a
+    // piece's, the shadows of its kinds.
     for (const board::PieceStone& p : piece) {
         if (!p.visible) continue;
-        add(p.isGem ? Stone::createWithGemsType(p.type, -1, -1)
-                    : Stone::createWithShadowType(p.type, -1, -1),
-            p);
+        if (p.isGem) {
+            auto shadow = Stone::createWithGemsType(p.type, -1, -1);
+            if (shadow) shadow->setOpacity(110);
+            add(shadow, p);
+        } else {
+            add(Stone::createWithShadowType(p.type, -1, -1), p);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Settling on screen: the round's steps run on this screen's timers, and each event they
 // return becomes its animation: stones falling, groups glowing and flying into their new stone,
-// new stones appearing in a halo, locks breaking, rearrangements, the chain's labels.
+// new stones appearing in a halo, locks breaking, rearrangements, the chain's labels, and what a
+// gem does (stones bursting, a copy, the gem's end).
 
 #include <cstdio>
 #include <type_traits>
@@ -227,6 +228,12 @@ void GameLayer::play(board::RoundEvents events) {
                     checkShowFinish(e.type);
                 } else if constexpr (std::is_same_v<E, board::RoundEnded>) {
                     onRoundEnded(e.outcome);
+                } else if constexpr (std::is_same_v<E, board::GemActed>) {
+                    playSound("sfx_clean.m4a");
+                } else if constexpr (std::is_same_v<E, board::StoneCopied>) {
+                    showStoneCopied(e);
+                } else if constexpr (std::is_same_v<E, board::GemRemoved>) {
+                    removeUsedGem(e.at);
                 }
             },
             events[i]);

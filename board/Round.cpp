@@ -195,10 +195,13 @@ engine::Value Round::dumpState() const {
     out["effects"] = Value(std::move(effects));
     engine::ValueArray piece, preview;
     for (const PieceStone& s : controlStones_) {
-        piece.push_back(Value(engine::ValueDict{{"kind", Value(s.type)},
-                                                {"row", Value(s.row)},
-                                                {"column", Value(s.column)},
-                                                {"visible", Value(s.visible)}}));
+        engine::ValueDict stone{{"kind", Value(s.type)},
+                                {"row", Value(s.row)},
+                                {"column", Value(s.column)},
+                                {"visible", Value(s.visible)}};
+        // A gem's kind is its item; only gems carry the mark, so other dumps stay as they were.
+        if (s.isGem) stone["gem"] = Value(true);
+        piece.push_back(Value(std::move(stone)));
     }
     for (const PreviewStone& s : nextStones_) {
         if (s.visible) preview.push_back(Value(s.type));

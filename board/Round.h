@@ -1,7 +1,8 @@
 #pragma once
 // Round: the rules of one round as a plain value: the board's cells, the falling piece and the
-// preview, the ladder of unlocked kinds, the forced pieces, the chain, the sealed score, a
-// level's targets, the end of the round and the round's own seeded generator.
+// preview, the gem that may replace the piece, the ladder of unlocked kinds, the forced pieces,
+// the chain, the sealed score, a level's targets, the end of the round and the round's own
+// seeded generator.
 //
 // Every operation changes the model at once and returns what happened as a list of events
 // (RoundEvent.h), valid until the next operation. Settling after a drop runs in steps: each
@@ -148,9 +149,21 @@ public:
     int getMaxCollumnOfControlStone() const;
     // Where a stone of the piece would land if dropped now.
     int landingRow(const PieceStone& stone) const;
-    // Drops the piece; the landing step is left pending.
+    // Drops the piece (or the gem); the landing step is left pending.
     const RoundEvents& moveDownStone();
     const Piece& controlStones() const { return controlStones_; }
+
+    // --- gems (RoundGems.cpp)
+    static constexpr int kGemKinds = 10;
+    // A gem may replace the piece: the board at rest, a piece of two or more stones in play (no
+    // gem yet), the round on and no tutorial running.
+    bool canUseGem() const;
+    // The falling piece becomes one gem of item `id` (1..10) at height 1 in column 2, turned
+    // back to rotation 0; the preview stays. No events when refused (see canUseGem) or for an
+    // id outside 1..10. The gem acts in the landing step (landPiece): no points, no chain
+    // step, and matching resumes after SettleWait::AfterGem, except after gem 8 with a stone
+    // under it, which deals a pair of that stone's kind and ends the settling at once.
+    const RoundEvents& useGem(int id);
     const Preview& nextStones() const { return nextStones_; }
     int rotateState() const { return rotateState_; }
 
@@ -231,7 +244,7 @@ public:
     void clearEvents() { events_.clear(); }
 
     // The round as one JSON-ready value: mode, score, chain, topType, maxType, isRoundOver,
-    // isBusy, board and effects (rows top first), piece, preview.
+    // isBusy, board and effects (rows top first), piece (a gem marked "gem"), preview.
     engine::Value dumpState() const;
 
     // A non-negative draw of the round's generator ("a random number" of the rules).
@@ -263,6 +276,10 @@ private:
     void setPending(SettleStep step, SettleWait wait) { pending_ = {step, wait}; }
     void turnPair();
     void turnBlock();
+    // The landing gem's action (RoundGems.cpp); sets what is pending next.
+    void actGem(int gem, Cell at);
+    // Every stone of the board, row by row from row 0.
+    CellList allStones() const;
 
     kGameMode mode_ = kGameModeSingle;
     Matrix matrix_{};

@@ -72,7 +72,7 @@ struct StoneMade {
     int compineStyle = 0;
 };
 // A stone left the board: merged into a group's new stone (or burst, when none was made), or
-// destroyed on its own (the endless overflow, items).
+// destroyed on its own (the endless overflow, a gem's action).
 struct StoneRemoved {
     enum class How { Combined, Destroyed };
     Cell at;
@@ -104,7 +104,8 @@ struct BoardOverflowed {
     int penalty = 0;
     int score = 0;
 };
-// A new preview; a new falling piece (read both from the round).
+// A new preview; a new falling piece (read both from the round): also the gem that replaced
+// the piece, and the pair gem 8 deals.
 struct PreviewDrawn {};
 struct PieceMade {};
 // The falling piece turned or moved one column.
@@ -130,12 +131,29 @@ struct TargetFinished {
 struct RoundEnded {
     RoundOutcome outcome = RoundOutcome::GameOver;
 };
+// A gem of kind `gem` (its item, 1..10) landed in `at` and acts; what it does follows (stones
+// destroyed, locks taken, swaps, a shuffle, a copy, a new pair), then the gem's end.
+struct GemActed {
+    int gem = 0;
+    Cell at;
+};
+// Gem 9: the stone in `from` was copied, kind and lock, into `to`, the cell the gem held.
+struct StoneCopied {
+    Cell from, to;
+    int type = 0;
+    int levelStone = 0;
+};
+// A used gem left the board without bursting.
+struct GemRemoved {
+    Cell at;
+};
 
 using RoundEvent =
     std::variant<StoneFell, StoneMoved, PieceStoneDropped, PieceLanded, GroupCombined, EffectFired,
                  LockTaken, StoneMade, StoneRemoved, ComboCounted, PointsScored, KindUnlocked,
                  ChainEnded, BoardOverflowed, PreviewDrawn, PieceMade, PieceTurned, PieceShifted,
-                 TargetReported, TargetCounted, TargetFinished, RoundEnded, StoneLaid>;
+                 TargetReported, TargetCounted, TargetFinished, RoundEnded, StoneLaid, GemActed,
+                 StoneCopied, GemRemoved>;
 using RoundEvents = std::vector<RoundEvent>;
 
 }  // namespace board

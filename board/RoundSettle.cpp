@@ -43,6 +43,9 @@ const RoundEvents& Round::landPiece() {
     bool overflow = false;
     int landed = 0;
     const size_t pieceSize = controlStones_.size();
+    const bool gem = pieceSize == 1 && controlStones_[0].isGem;
+    const int gemKind = gem ? controlStones_[0].type : 0;
+    const Cell gemAt = gem ? Cell{controlStones_[0].row, controlStones_[0].column} : Cell{};
     for (const PieceStone& s : controlStones_) {
         if (!s.visible) continue;
         if (!okValue(s.row, s.column)) {
@@ -56,6 +59,10 @@ const RoundEvents& Round::landPiece() {
     emit(PieceLanded{});
     if (overflow) {
         endRound(fullBoardOutcome());
+        return events_;
+    }
+    if (gem && landed > 0) {
+        actGem(gemKind, gemAt);
         return events_;
     }
     if (pieceSize >= 2 && landed > 0) {
@@ -484,7 +491,7 @@ Round::CellList Round::clearAllStoneInRect(int row, int column, int size) {
     return catchStones(candidates);
 }
 
-// --- removals one by one (the endless overflow, and the items)
+// --- removals one by one (the endless overflow, and the gems)
 
 void Round::destroyOneStone(Cell at) {
     if (!okValue(at.row, at.column)) return;
@@ -506,13 +513,18 @@ void Round::unLockStone(Cell at) {
     emit(LockTaken{at, s.levelStone});
 }
 
-void Round::clearSomeStone(int n) {
+Round::CellList Round::allStones() const {
     CellList all;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (!matrix_[r][c].empty()) all.push_back(Cell{r, c});
         }
     }
+    return all;
+}
+
+void Round::clearSomeStone(int n) {
+    CellList all = allStones();
     for (int i = 0; i < n && !all.empty(); ++i) {
         const size_t pick = static_cast<size_t>(randomNumber()) % all.size();
         const Cell c = all[pick];

@@ -65,6 +65,12 @@ tarnwick_setting(TARNWICK_ADS_BANNER_ID "tarnwick-banner-home" "Banner ad unit o
 tarnwick_setting(TARNWICK_ADS_FULLSCREEN_ID "tarnwick-fullscreen-result"
                  "Full-screen ad unit of the result screens")
 tarnwick_setting(TARNWICK_ANALYTICS_ACCOUNT "tarnwick-analytics" "Analytics account")
+# The ad network that plays rewarded videos; empty (the default) for none. May be empty, so it
+# is not a tarnwick_setting.
+set(TARNWICK_AD_NETWORK "" CACHE STRING "Ad network of the rewarded videos (empty: none)")
+if(TARNWICK_AD_NETWORK MATCHES "[\"\\\\\n\r]")
+    message(FATAL_ERROR "TARNWICK_AD_NETWORK may not contain quotes, backslashes or line breaks")
+endif()
 
 # Known-answer tests of the value key only hold for the default key.
 if(TARNWICK_VALUE_KEY STREQUAL _tarnwick_default_value_key)

@@ -159,7 +159,12 @@ void DesktopPlatform::receive(const std::string& message, const Value& params,
     } else if (message == "setupFANFullScreenAds") {
         log("full-screen ad " + text("ID"));
     } else if (message == "playVideoReward") {
-        log("rewarded video asked for; none to play");
+        if (settings_.adNetwork.empty()) {
+            log("rewarded video asked for; none to play");
+        } else {
+            log("rewarded video asked for; ad network " + settings_.adNetwork +
+                " is configured, but the desktop cannot play its videos");
+        }
         answer(Value(ValueDict{{"error", Value("true")}, {"skiped", Value("false")}}));
     } else if (message == "trackScreen") {
         log("track screen " + text("screenName"));

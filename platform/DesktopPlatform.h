@@ -7,9 +7,10 @@
 // connectivity from the network interfaces (an interface other than loopback that is up and has
 // an address; no traffic). Notifications, sharing, store links, ads and analytics become plain
 // log lines and, where the game waits for an answer, the answer of a platform that has no such
-// thing (no banner, no video, no push id). Social login fails until a graph-service host is
-// configured and a login is plugged in (the app plugs in the online one). Parameters are logged
-// only by name where they may carry tokens or ids.
+// thing (no banner, no push id; a rewarded video always gets the "error" reply, whichever ad
+// network the build names). Social login fails until a graph-service host is configured and a
+// login is plugged in (the app plugs in the online one). Parameters are logged only by name
+// where they may carry tokens or ids.
 
 #include <atomic>
 #include <condition_variable>
@@ -37,6 +38,9 @@ public:
         std::string build;
         // Empty: no social login at all.
         std::string graphServiceHost;
+        // The ad network the build names (BuildSettings::kAdNetwork); empty for none. The
+        // desktop has no way to play its videos either way: it only says so in the log.
+        std::string adNetwork;
         // Seconds between two looks at the interfaces while a change receiver is set.
         double connectivityPollSeconds = 2.0;
         // The connectivity check; the interface check when empty.

@@ -225,3 +225,21 @@ TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
         EXPECT_NE(std::string(CommandLine::helpText()).find(name), std::string::npos) << name;
     }
 }
+
+TEST(CommandLine, ItemsAreUpToFourDifferentIdsInOrder) {
+    const std::pair<const char*, std::vector<int32_t>> good[] = {
+        {"7,1", {7, 1}}, {"10", {10}}, {"1,2,3,4", {1, 2, 3, 4}}, {"", {}}};
+    for (const auto& [text, ids] : good) {
+        std::string error;
+        auto cl = CommandLine::parse({"--items", text}, error);
+        ASSERT_TRUE(cl) << text << ": " << error;
+        EXPECT_EQ(cl->items, ids) << text;
+    }
+    for (const char* bad : {"0", "11", "1,1", "1,2,3,4,5", "7,", ",7", "a", "-1"}) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::parse({"--items", bad}, error)) << bad;
+        EXPECT_NE(error.find("--items takes"), std::string::npos) << bad << ": " << error;
+    }
+    std::string error;
+    EXPECT_FALSE(CommandLine::parse({}, error)->items);
+}

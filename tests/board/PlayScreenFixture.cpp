@@ -171,6 +171,13 @@ bool PlayScreenFixture::tapNode(const std::string& name) {
     return true;
 }
 
+Vec2 PlayScreenFixture::nodeCentre(const std::string& name) {
+    Node* node = findByName(name);
+    if (!node || !node->getParent()) return Vec2();
+    const Rect box = node->getBoundingBox();
+    return node->getParent()->convertToWorldSpace(Vec2(box.getMidX(), box.getMidY()));
+}
+
 bool PlayScreenFixture::settle(double seconds) {
     const int frames = static_cast<int>(seconds * 60);
     for (int i = 0; i < frames; ++i) {

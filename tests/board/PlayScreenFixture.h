@@ -42,6 +42,9 @@ protected:
     // Taps the centre of the node of that name (found depth-first from the scene); false when
     // there is none.
     bool tapNode(const std::string& name);
+    // The centre of the node of that name in screen points, for presses held by hand; (0, 0)
+    // when there is none.
+    engine::Vec2 nodeCentre(const std::string& name);
     // Runs frames until the board is idle again (at most `seconds`); false if it never was.
     bool settle(double seconds = 20);
 
