@@ -40,9 +40,10 @@ bool ScriptRunner::isScreenIdle(Scene* scene) {
     // scene changes; what a script does next usually needs the answer or the next screen.
     for (const Node* layer : stack.modalLayers()) {
         if (layer->getName() == kBusyIndicator || layer->getName() == kCurtain) return false;
-        // A closing dialog still takes every touch until it is gone.
+        // A closing dialog still takes every touch until it is gone, and one popping in moves
+        // its buttons under the finger.
         auto* dialog = dynamic_cast<const ModalLayer*>(layer);
-        if (dialog && dialog->isClosing()) return false;
+        if (dialog && (dialog->isClosing() || dialog->isPoppingIn())) return false;
     }
     if (auto* play = dynamic_cast<GameLayer*>(screen)) {
         return play->isIdle() || play->isRoundOver();

@@ -58,8 +58,10 @@ void ModalLayer::popIn(Node* board, PopTimings timings) {
     if (!board_) return;
     board_->stopAllActions();
     board_->setScale(pop_.smallScale);
+    poppingIn_ = true;
     board_->runAction(Sequence::create({ScaleTo::create(pop_.growSeconds, kOvershootScale),
-                                        ScaleTo::create(pop_.settleSeconds, 1.0f)}));
+                                        ScaleTo::create(pop_.settleSeconds, 1.0f),
+                                        CallFunc::create([this] { poppingIn_ = false; })}));
 }
 
 void ModalLayer::playClickSound() {
@@ -80,6 +82,7 @@ void ModalLayer::close(std::function<void()> answer) {
     }
     // A press during the pop-in pops out from wherever the board got to.
     board_->stopAllActions();
+    poppingIn_ = false;
     board_->runAction(Sequence::create({ScaleTo::create(pop_.settleSeconds, kOvershootScale),
                                         ScaleTo::create(pop_.growSeconds, pop_.smallScale),
                                         CallFunc::create(std::move(finish))}));

@@ -74,6 +74,9 @@ public:
 
     // From the first close() until the dialog is gone.
     bool isClosing() const { return closing_; }
+    // While the board grows in. Its buttons move outwards as it grows, so a press begun on one
+    // may end beside it; scripted runs wait for the board to settle.
+    bool isPoppingIn() const { return poppingIn_; }
 
     void onEnter() override;
 
@@ -108,4 +111,5 @@ private:
     engine::RefPtr<engine::Node> board_;
     PopTimings pop_;
     bool closing_ = false;
+    bool poppingIn_ = false;
 };

@@ -82,6 +82,26 @@ time_attack)
   has "$shown" '"layers":\["GameOverLayer"\]' || fail "no game-over screen: $shown"
   ;;
 
+items_bought_chosen_used)
+  # The shop and the ring on the widget bench, then a round on a stored board with the item.
+  "$bin" --headless --demo widgets --skip-tutorials --data-dir player \
+    --script "$flows/buy_and_choose.script" > bought.txt || fail "buying: exit $?"
+  shop=$(line bought.txt 1)
+  round=$(line bought.txt 2)
+  has "$shop" '"gems":76,"items":{"1":3,"2":4,' || fail "two of item 2 not bought for 24: $shop"
+  has "$round" '"scene":"GameLayer"' || fail "the ring's OK started no round: $round"
+  # Item 2 clears the row it lands in: the row above the floor goes, the floor stays.
+  printf '[[3,4,0,4,3,4],[1,2,1,2,1,2]]' > board.json
+  "$bin" --headless --seed 4 --skip-tutorials --data-dir player --board board.json \
+    --script "$flows/use_item.script" > used.txt || fail "using: exit $?"
+  "$bin" --headless --data-dir player --quit-after 0.1 --dump-record > record.txt
+  used=$(line used.txt 1)
+  has "$used" '\[0,0,0,0,0,0\],\[1,2,1,2,1,2\]\]' || fail "the row was not cleared: $used"
+  has "$used" '"items":{"1":3,"2":3,' || fail "the item was not spent: $used"
+  grep -q '"item_list":\[2\]' record.txt || fail "the ring's choice was not kept: $(cat record.txt)"
+  grep -q '"2":{"id":2,"value":3}' record.txt || fail "the count was not saved: $(cat record.txt)"
+  ;;
+
 *)
   fail "no such case"
   ;;
