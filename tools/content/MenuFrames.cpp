@@ -420,8 +420,8 @@ void addMenuFrames(FrameCatalog& catalog) {
 
     // Shop and buying.
     // Just wide enough for its caption and gem: the shop's gem counter ends close to its left.
-    catalog.addFrame("btn_long_small.png", kAtlasMenus, 336, 100,
-                     [](Canvas& c) { looks::plate(c, 2, 2, 332, 96, 36, looks::kGreen); });
+    catalog.addFrame("btn_long_small.png", kAtlasMenus, 344, 100,
+                     [](Canvas& c) { looks::plate(c, 2, 2, 340, 96, 36, looks::kGreen); });
     catalog.addFrame("sp_gem_1.png", kAtlasMenus, 84, 80,
                      [](Canvas& c) { icons::jewel(c, 42, 40, 80, looks::kTeal); });
     catalog.addFrame("sp_gem_shop.png", kAtlasMenus, 84, 80,
