@@ -109,9 +109,10 @@ const char* CommandLine::helpText() {
         "  --seed N               the seed of the run (0 to 4294967295)\n"
         "  --quit-after SECONDS   stop after that much game time\n"
         "  --screenshot PATH      a PNG of the last frame, written on exit\n"
-        "  --mode MODE            the mode to play, by word or number: single (0, the default),\n"
-        "                         time-attack (1), endless (2), campaign (3), puzzle (4),\n"
-        "                         online (5), battle (6)\n"
+        "  --mode MODE            start a round of this mode instead of the home menu, by word\n"
+        "                         or number: single (0), time-attack (1), endless (2),\n"
+        "                         campaign (3), puzzle (4), online (5), battle (6); --moves\n"
+        "                         and --board without it play the single mode\n"
         "  --level ID             the campaign level or the puzzle to play, by its id\n"
         "                         (only with --mode campaign or puzzle; without it, level 1)\n"
         "  --skip-tutorials       the player has seen every tutorial and mode introduction\n"
@@ -128,7 +129,7 @@ const char* CommandLine::helpText() {
         "  --dump-state           print the state as one line of JSON on exit\n"
         "  --dump-record          print the player record as one line of JSON on exit\n"
         "  --gallery              the engine gallery instead of the game\n"
-        "  --demo widgets         a test bench of the shared screen pieces instead of play\n"
+        "  --demo widgets         a test bench of the shared screen pieces instead of the game\n"
         "\n"
         "Script commands: move T|L|R|D, tap X Y, tap NAME, hold NAME SECONDS,\n"
         "swipe X1 Y1 X2 Y2, key NAME, wait SECONDS, background SECONDS, shot PATH, state.";
@@ -216,6 +217,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.mode = *mode;
+            cl.modeGiven = true;
         } else if (a == "--level") {
             const std::string* v = value("--level");
             unsigned long long id = 0;
@@ -289,7 +291,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 ": the level lays its own board";
         return std::nullopt;
     }
-    if ((cl.demo || cl.gallery) && cl.mode != kGameModeSingle) {
+    if ((cl.demo || cl.gallery) && cl.modeGiven) {
         error = "--mode chooses the play screen, which --demo and --gallery replace";
         return std::nullopt;
     }

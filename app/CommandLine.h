@@ -21,8 +21,10 @@ struct CommandLine {
     // A test bench instead of the play screen: "widgets" (the shared screen pieces).
     std::optional<std::string> demo;
     // The play screen's mode, and the campaign level or puzzle it plays (only for those two
-    // modes; unset there means level 1).
+    // modes; unset there means level 1). Without --mode the program opens on the home menu,
+    // unless --moves or --board ask for the single mode's play screen.
     kGameMode mode = kGameModeSingle;
+    bool modeGiven = false;
     std::optional<int32_t> level;
     // The record says every tutorial and mode introduction has been seen.
     bool skipTutorials = false;
@@ -49,6 +51,8 @@ struct CommandLine {
     static bool playsLevels(kGameMode mode) {
         return mode == kGameModeCampaign || mode == kGameModePuzzle;
     }
+    // The first screen is a round's play screen rather than the home menu.
+    bool opensPlayScreen() const { return modeGiven || moves || boardFile; }
     // The usage followed by one line per option.
     static const char* helpText();
     // Null and a message in `error` when an option is unknown or its value is wrong.

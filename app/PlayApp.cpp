@@ -23,6 +23,8 @@
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
 #include "platform/DesktopPlatform.h"
+#include "screens/menus/HomeLayer.h"
+#include "screens/menus/SettingLayer.h"
 #include "screens/menus/ShopLayer.h"
 
 using namespace engine;
@@ -123,6 +125,17 @@ void PlayApp::registerRoutes() {
             shop->showIn(parent, zOrder);
             return shop.get();
         });
+    homeRoute_ =
+        ScreenRoutes::addScene(SceneRoute::HomeMenu, [](int) { return HomeLayer::createScene(); });
+    settingRoute_ = ScreenRoutes::addDialog(
+        DialogRoute::Setting, [](Node* parent, int zOrder, const ValueDict&) -> Node* {
+            if (!parent) return nullptr;
+            auto settings = SettingLayer::create();
+            if (!settings) return nullptr;
+            settings->setDelegate(dynamic_cast<SettingLayerDelegate*>(parent));
+            settings->showIn(parent, zOrder);
+            return settings.get();
+        });
 }
 
 void PlayApp::stopServices() {
@@ -179,9 +192,30 @@ void PlayApp::openFirstScreen() {
     }
     if (options_.demo) {
         openWidgetDemo();
-    } else {
+    } else if (options_.opensPlayScreen()) {
         openPlayScreen();
+    } else {
+        openHomeMenu();
     }
+}
+
+void PlayApp::openHomeMenu() {
+    UserManager* users = UserManager::getInstance();
+    UserDataModel* record = users->getUserDataModel();
+    // The home menu reads the count: its first start is the one that asks for an account.
+    record->setOpenGame(record->getOpenGame() + 1);
+    users->synchScore();
+    users->saveLocalData(true);
+    NativeBridge::getInstance()->send("RemoveOldLocalNotification", Value(ValueDict{}));
+    auto home = HomeLayer::create();
+    if (!home) {
+        std::fprintf(stderr, "tarnwick: the home menu could not be built\n");
+        Director::getInstance()->end();
+        return;
+    }
+    auto scene = Scene::create();
+    scene->addChild(home);
+    Director::getInstance()->replaceScene(scene);
 }
 
 void PlayApp::openWidgetDemo() {

@@ -1,14 +1,16 @@
 #pragma once
-// PlayApp: the game's shell until the home menu and the loading screen exist: it loads the
-// atlases, puts the desktop platform behind the native bridge, waits for the player record
-// (loaded once the platform has named the device) and a check of a stored social session,
-// and opens the play screen of the chosen mode and level (or, with --demo widgets, the widget
-// bench); --gallery shows the engine gallery instead, without any of that. Going to the
-// background and back is told to the screens by notification. Scripted runs read the state
-// object and the record from it.
+// PlayApp: the game's shell until the loading screen exists: it loads the atlases, puts the
+// desktop platform behind the native bridge, waits for the player record (loaded once the
+// platform has named the device) and a check of a stored social session, and opens the first
+// screen: the home menu, or with --mode (or --moves / --board) the play screen of the chosen
+// mode and level, or with --demo widgets the widget bench; --gallery shows the engine gallery
+// instead, without any of that. Going to the background and back is told to the screens by
+// notification. Scripted runs read the state object and the record from it.
 //
-// It never holds on to a play screen: a result screen may replace it with a new one (a
-// replay), so the state object finds whichever shows through ScreenStack each time.
+// It registers the routes of the screens that exist (the home menu, the shop, the settings),
+// so the lower screens' ways out reach them. It never holds on to a screen: a result screen
+// may replace the play screen with a new one (a replay) or the home menu, so the state object
+// finds whichever shows through ScreenStack each time.
 
 #include <optional>
 #include <string>
@@ -55,10 +57,13 @@ private:
     void startServices();
     // The record is loaded: check a stored social session, then open the first screen.
     void onRecordLoaded();
-    // The play screen, or the widget bench with --demo; with --skip-tutorials the record first
-    // says every tutorial has been seen.
+    // The home menu, the play screen or the widget bench (see the class comment); with
+    // --skip-tutorials the record first says every tutorial has been seen.
     void openFirstScreen();
     void openPlayScreen();
+    // Counts the start in the record ("opengame"), as the loading screen will, then shows the
+    // home menu.
+    void openHomeMenu();
     void openWidgetDemo();
     // The routes of the screens that exist, for the lower screens' ways out.
     void registerRoutes();
@@ -73,4 +78,9 @@ private:
     engine::ObserverHandle tokenChecked_;
     // DialogRoute::Shop: the shop on the asking screen, on the tab of {"tab": int}.
     ScreenRoutes::Registration shopRoute_;
+    // SceneRoute::HomeMenu: a new home menu.
+    ScreenRoutes::Registration homeRoute_;
+    // DialogRoute::Setting: the settings on the asking screen, which is their delegate when it
+    // is a SettingLayerDelegate.
+    ScreenRoutes::Registration settingRoute_;
 };

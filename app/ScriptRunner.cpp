@@ -9,6 +9,7 @@
 #include "app/ScriptedPlay.h"
 #include "board/GameLayer.h"
 #include "engine/scene/Director.h"
+#include "screens/menus/HomeLayer.h"
 #include "widgets/ModalLayer.h"
 
 using namespace engine;
@@ -48,6 +49,9 @@ bool ScriptRunner::isScreenIdle(Scene* scene) {
     if (auto* play = dynamic_cast<GameLayer*>(screen)) {
         return play->isIdle() || play->isRoundOver();
     }
+    // The option buttons slide with their board, and the tutorial's ring pops in below the
+    // dialogs' z-order: a tap while they move may miss.
+    if (auto* home = dynamic_cast<HomeLayer*>(screen)) return home->isIdle();
     return true;
 }
 

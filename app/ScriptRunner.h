@@ -51,7 +51,8 @@ public:
 
     // Nothing is moving that a command should wait for: a screen is up, no scene change is
     // under way, no busy indicator is showing, no dialog is closing, and the play screen (when
-    // it shows) is idle or its round is over. Screens with waits of their own add them here.
+    // it shows) is idle or its round is over, and the home menu is idle (HomeLayer::isIdle).
+    // Screens with waits of their own add them here.
     static bool isScreenIdle(engine::Scene* scene);
 
 private:

@@ -174,6 +174,28 @@ TEST(CommandLine, ModesGoByWordOrNumberAndOnlyTheCampaignAndPuzzlesTakeALevel) {
     EXPECT_FALSE(CommandLine::parse({}, error)->skipTutorials);
 }
 
+TEST(CommandLine, TheHomeMenuComesFirstUnlessAModeMovesOrABoardAskForARound) {
+    const std::pair<std::vector<std::string>, bool> cases[] = {
+        {{}, false},
+        {{"--skip-tutorials", "--items", "1", "--script", "s.txt"}, false},
+        {{"--mode", "single"}, true},
+        {{"--mode", "0"}, true},
+        {{"--mode", "endless"}, true},
+        {{"--moves", "D"}, true},
+        {{"--board", "b.json"}, true},
+    };
+    for (const auto& [args, play] : cases) {
+        std::string error;
+        auto cl = CommandLine::parse(args, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->opensPlayScreen(), play) << (args.empty() ? "(none)" : args[0]);
+    }
+    // Even the default mode, named, chooses a play screen the bench would replace.
+    std::string error;
+    EXPECT_FALSE(CommandLine::parse({"--mode", "single", "--demo", "widgets"}, error));
+    EXPECT_NE(error.find("which --demo and --gallery replace"), std::string::npos) << error;
+}
+
 TEST(CommandLine, TheWidgetDemoTakesAScriptButNoBoardAndNoOtherName) {
     std::string error;
     auto demo = CommandLine::parse({"--demo", "widgets", "--script", "w.script"}, error);

@@ -28,7 +28,7 @@ play() {
 
 case "$case_name" in
 single_tutorial)
-  play single_tutorial.script --seed 1
+  play single_tutorial.script --seed 1 --mode single
   before=$(line states.txt 1)
   after=$(line states.txt 2)
   has "$before" '"items":{[^}]*"9":1' || fail "item 9 before the last page: $before"
@@ -37,7 +37,7 @@ single_tutorial)
   grep -q '"tutorial":1' record.txt || fail "the tutorial is not marked seen: $(cat record.txt)"
   # Seen once: the next round starts at once, and its first drop lands.
   printf 'move D\nstate\n' > again.txt
-  "$bin" --headless --seed 2 --data-dir player --script again.txt > again-states.txt
+  "$bin" --headless --seed 2 --mode single --data-dir player --script again.txt > again-states.txt
   has "$(line again-states.txt 1)" '"board":\[\(\[[0-9,]*\],\)\{8\}\[[0-9,]*[1-9]' ||
     fail "the tutorial started again: $(cat again-states.txt)"
   ;;

@@ -35,10 +35,10 @@ key Right
 swipe 540 700 700 700
 state
 EOF
-  "$bin" --headless --seed 11 --now 1700000000 --data-dir h --skip-tutorials --script round.txt \
-    --dump-state > headless.txt
-  SDL_VIDEODRIVER=offscreen "$bin" --seed 11 --now 1700000000 --data-dir w --skip-tutorials \
-    --script round.txt --dump-state > window.txt
+  "$bin" --headless --seed 11 --now 1700000000 --data-dir h --mode single --skip-tutorials \
+    --script round.txt --dump-state > headless.txt
+  SDL_VIDEODRIVER=offscreen "$bin" --seed 11 --now 1700000000 --data-dir w --mode single \
+    --skip-tutorials --script round.txt --dump-state > window.txt
   cmp headless.txt window.txt || fail "the window's run differs from the headless one"
   test -s mid.png || fail "no picture"
   [ "$(head -c 4 mid.png | tail -c 3)" = PNG ] || fail "the picture is not a PNG"
@@ -60,8 +60,8 @@ bad_lines)
   refused() {
     printf "$1" > bad.txt
     code=0
-    "$bin" --headless --seed 1 --skip-tutorials --script bad.txt --dump-state > out.txt 2> err.txt ||
-      code=$?
+    "$bin" --headless --seed 1 --mode single --skip-tutorials --script bad.txt --dump-state \
+      > out.txt 2> err.txt || code=$?
     [ "$code" -eq 3 ] || fail "exit $code for: $1"
     grep -qF "$2" err.txt || fail "no \"$2\" in: $(cat err.txt)"
     [ ! -s out.txt ] || fail "a state was printed for: $1"
@@ -89,14 +89,16 @@ data_dir)
   # is never touched.
   mkdir here
   printf 'background 60\n' > away.txt
-  (cd here && "$bin" --headless --seed 2 --data-dir player/one --script ../away.txt \
+  # On the play screen: the home menu counts every start in the record.
+  (cd here && "$bin" --headless --seed 2 --mode single --data-dir player/one --script ../away.txt \
     --dump-record > ../record.txt)
   test -s here/player/one/preferences.json || fail "no record in the data folder"
   [ ! -e xdg ] || fail "the XDG folder was used"
   grep -q '^{.*"life":5.*"life_time":0' record.txt ||
     fail "not the template record: $(cat record.txt)"
   # The saved record is read back next time, and printed the same.
-  "$bin" --headless --quit-after 0.5 --data-dir here/player/one --dump-record > again.txt
+  "$bin" --headless --mode single --quit-after 0.5 --data-dir here/player/one --dump-record \
+    > again.txt
   cmp record.txt again.txt || fail "the record read back differs"
   # A folder that cannot be made is refused.
   touch plain-file
@@ -154,7 +156,8 @@ modes_and_levels)
     --dump-state > default.txt
   cmp level1.txt default.txt || fail "the campaign without --level is not level 1"
   # The single mode has none.
-  "$bin" --headless --skip-tutorials --quit-after 0.5 --data-dir s --dump-state > single.txt
+  "$bin" --headless --mode single --skip-tutorials --quit-after 0.5 --data-dir s --dump-state \
+    > single.txt
   grep -q '"targets":{}' single.txt || fail "targets in the single mode: $(cat single.txt)"
   # --skip-tutorials is kept in the record.
   "$bin" --headless --skip-tutorials --quit-after 0.5 --data-dir r --dump-record > record.txt
@@ -181,8 +184,8 @@ EOF
   # it and the state reads it.
   for _ in $(seq 40); do echo 'move D'; done > replay.txt
   printf 'wait 3\nstate\ntap sp_replay\nstate\nmove D\n' >> replay.txt
-  "$bin" --headless --seed 5 --skip-tutorials --data-dir p --script replay.txt --dump-state \
-    > states.txt
+  "$bin" --headless --seed 5 --mode single --skip-tutorials --data-dir p --script replay.txt \
+    --dump-state > states.txt
   over=$(sed -n 1p states.txt)
   again=$(sed -n 2p states.txt)
   last=$(sed -n 3p states.txt)
@@ -194,6 +197,55 @@ EOF
   printf '%s' "$again" | grep -q '"result":null' || fail "the new round has a result: $again"
   printf '%s' "$last" | grep -q '"board":\[\(\[[0-9,]*\],\)\{8\}\[[0-9,]*[1-9]' ||
     fail "the move after the replay did not land: $last"
+  ;;
+
+home_menu)
+  # Without --mode the program opens on the home menu and counts the start in the record.
+  "$bin" --headless --quit-after 1 --data-dir first --dump-state --dump-record > first.txt
+  printf '%s' "$(sed -n 1p first.txt)" | grep -q '"scene":"HomeLayer"' ||
+    fail "not the home menu: $(sed -n 1p first.txt)"
+  printf '%s' "$(sed -n 2p first.txt)" | grep -q '"opengame":1' ||
+    fail "the first start is not counted: $(sed -n 2p first.txt)"
+  # A round quit from the pause screen lands on the home menu.
+  printf 'tap btn_pause\ntap sp_quit\ntap sp_ok\nstate\n' > quit.txt
+  "$bin" --headless --seed 6 --mode single --skip-tutorials --data-dir quit --script quit.txt \
+    > quit-state.txt
+  grep -q '"layers":\[\].*"scene":"HomeLayer"' quit-state.txt ||
+    fail "quitting the round did not reach the home menu: $(cat quit-state.txt)"
+  # The pause screen's settings button opens the settings over it.
+  printf 'tap btn_pause\ntap sp_pause_setting\nstate\n' > settings.txt
+  "$bin" --headless --seed 6 --mode single --skip-tutorials --data-dir quit --script settings.txt \
+    > settings-state.txt
+  grep -q '"layers":\["PauseLayer","SettingLayer"\]' settings-state.txt ||
+    fail "no settings over the pause screen: $(cat settings-state.txt)"
+  # From the menu: the greyed mode's notice, the item ring and the round it starts for a life,
+  # then back through the pause screen and into the endless mode, which costs nothing.
+  cat > menu.txt <<'EOF'
+tap sp_pvp
+state
+tap sp_ok
+tap sp_single
+state
+tap sp_ok
+state
+tap btn_pause
+tap sp_quit
+tap sp_ok
+tap sp_endless
+state
+EOF
+  "$bin" --headless --seed 7 --skip-tutorials --data-dir menu --script menu.txt > menu-states.txt
+  notice=$(sed -n 1p menu-states.txt)
+  ring=$(sed -n 2p menu-states.txt)
+  single=$(sed -n 3p menu-states.txt)
+  endless=$(sed -n 4p menu-states.txt)
+  printf '%s' "$notice" | grep -q '"layers":\["PopupLayer"\].*"scene":"HomeLayer"' ||
+    fail "no notice for the greyed mode: $notice"
+  printf '%s' "$ring" | grep -q '"layers":\["ItemsLayer"\]' || fail "no item ring: $ring"
+  printf '%s' "$single" | grep -q '"lives":4.*"mode":0.*"scene":"GameLayer"' ||
+    fail "the ring's OK did not start a single round for a life: $single"
+  printf '%s' "$endless" | grep -q '"lives":4.*"mode":2.*"scene":"GameLayer"' ||
+    fail "no endless round, or it cost a life: $endless"
   ;;
 
 help)
