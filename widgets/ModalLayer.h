@@ -88,6 +88,12 @@ protected:
     // Starts the pop-in of `board` (a child, usually the dialog's panel) and remembers both for
     // the pop-out of close(). Actions wait until the dialog is on stage.
     void popIn(engine::Node* board, PopTimings timings);
+    // For a dialog that appears at once: remembers `board` and its timings for the pop-out of
+    // close() only.
+    void setPopOut(engine::Node* board, PopTimings timings) {
+        board_ = board;
+        pop_ = timings;
+    }
 
     // Through SoundManager, so the player's sound switch holds.
     static void playClickSound();

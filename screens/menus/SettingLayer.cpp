@@ -314,11 +314,9 @@ void SettingLayer::exitPressed() {
     playClickSound();
     // Nothing more is switched on the way out.
     menu_->setEnabled(false);
-    board_->stopAllActions();
-    board_->runAction(Sequence::create(
-        {ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.15f, 0.1f), CallFunc::create([this] {
-             close([this] {
-                 if (delegate_) delegate_->settingLayerDidExit(this);
-             });
-         })}));
+    // Out to 1.1 in 0.1 s, then to 0.1 in 0.15 s; the delegate hears before the removal.
+    setPopOut(board_.get(), {0.1f, 0.15f, 0.1f});
+    close([this] {
+        if (delegate_) delegate_->settingLayerDidExit(this);
+    });
 }

@@ -102,6 +102,24 @@ items_bought_chosen_used)
   grep -q '"2":{"id":2,"value":3}' record.txt || fail "the count was not saved: $(cat record.txt)"
   ;;
 
+home_first_day)
+  play home_first_day.script --seed 1
+  lesson=$(line states.txt 2)
+  taught=$(line states.txt 3)
+  home=$(line states.txt 4)
+  dialogs=$(line states.txt 5)
+  back=$(line states.txt 6)
+  has "$(line states.txt 1)" '"scene":"HomeLayer"' || fail "the tutorial did not start on the menu"
+  has "$lesson" '"lives":5,"maxType":12,"mode":0,.*"scene":"GameLayer"' ||
+    fail "the ring's OK did not start the lesson for free: $lesson"
+  has "$taught" '"items":{[^}]*"9":2' || fail "the lesson gave no item 9: $taught"
+  has "$home" '"layers":\[\].*"scene":"HomeLayer"' || fail "quitting did not reach the menu: $home"
+  has "$dialogs" '"layers":\[\].*"scene":"HomeLayer"' || fail "a dialog stayed open: $dialogs"
+  has "$back" '"layers":\[\].*"scene":"HomeLayer"' || fail "the endless round did not quit home: $back"
+  grep -q '"endless_info":1' record.txt || fail "the endless introduction was not seen"
+  grep -q '"tutorial":1' record.txt || fail "the tutorial is not marked seen"
+  ;;
+
 *)
   fail "no such case"
   ;;
