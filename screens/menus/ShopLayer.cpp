@@ -15,6 +15,7 @@
 #include "online/BridgeReply.h"
 #include "online/Tracking.h"
 #include "online/UserManager.h"
+#include "widgets/LayoutFit.h"
 #include "widgets/Pictures.h"
 #include "widgets/PopupBuyLayer.h"
 #include "widgets/PopupLayer.h"
@@ -40,13 +41,6 @@ RefPtr<Label> label(const std::string& text, const char* font, float size, Color
     l->setTextColor(fill);
     if (outline > 0) l->enableOutline(outlineColor, outline);
     return l;
-}
-
-// Scales `node` down (never up) until it fits in `room`.
-void shrinkToFit(Node* node, Size room) {
-    const Size s = node->getContentSize();
-    if (s.width <= 0 || s.height <= 0 || room.width <= 0 || room.height <= 0) return;
-    node->setScale(std::min({1.0f, room.width / s.width, room.height / s.height}));
 }
 
 // A counter changed: it swells and settles back.
@@ -338,7 +332,7 @@ void ShopLayer::fillItemRow(Node* box, const ShopItemsModel& row) const {
     if (name) {
         name->setAnchorPoint(Vec2(0, 1));
         name->setPosition(Vec2(textLeft, below));
-        shrinkToFit(name.get(), Size(room, below));
+        layout::shrinkToFit(name.get(), Size(room, below));
         box->addChild(name, 2, "name");
         below -= name->getBoundingBox().size.height;
     }
@@ -346,7 +340,7 @@ void ShopLayer::fillItemRow(Node* box, const ShopItemsModel& row) const {
         text->setMaxLineWidth(std::min(cellSize_.width / 2, room));
         text->setAnchorPoint(Vec2(0, 1));
         text->setPosition(Vec2(textLeft, below));
-        shrinkToFit(text.get(), Size(room, below - 10));
+        layout::shrinkToFit(text.get(), Size(room, below - 10));
         box->addChild(text, 2, "description");
     }
 }

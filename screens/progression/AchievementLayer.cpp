@@ -11,6 +11,7 @@
 #include "engine/ui/ImageButton.h"
 #include "online/Tracking.h"
 #include "online/UserManager.h"
+#include "widgets/LayoutFit.h"
 #include "widgets/Pictures.h"
 
 using namespace engine;
@@ -186,25 +187,28 @@ void AchievementLayer::fillCell(Node* cell, const AchievementModel& achievement,
         }
     }
 
-    // Half the cell wide, but never under the reward on the right.
-    float textWidth = cw / 2;
+    // The words stay left of the reward and inside the row: long ones are drawn smaller
+    // rather than under the reward or over the next row.
+    float room = cw / 2;
     const char* right = finish == kFinishRewardTaken ? "sp_finish.png" : "sp_round_gem.png";
     if (auto probe = pictures::sprite(right)) {
-        const float room = 0.94f * cw - probe->getContentSize().width - 20 - textLeft;
-        textWidth = std::max(100.0f, std::min(textWidth, room));
+        room = std::max(100.0f,
+                        std::min(room, 0.94f * cw - probe->getContentSize().width - 20 - textLeft));
     }
     float below = 0.95f * ch;
     if (auto name = label(achievement.getName(), kTextFont, 50, 2)) {
-        name->setMaxLineWidth(textWidth);
         name->setAnchorPoint(Vec2(0, 1));
         name->setPosition(Vec2(textLeft, below));
+        layout::shrinkToFit(name.get(), Size(room, 0.3f * ch));
         cell->addChild(name, 2, "name");
         below = name->getBoundingBox().getMinY();
     }
     if (auto text = label(achievement.getDescription(), kTextFont, 39, 0)) {
-        text->setMaxLineWidth(textWidth);
+        // Lines a little longer than the room, then the block drawn smaller to fit it.
+        text->setMaxLineWidth(room / 0.75f);
         text->setAnchorPoint(Vec2(0, 1));
         text->setPosition(Vec2(textLeft, below));
+        layout::shrinkToFit(text.get(), Size(room, below - 0.05f * ch));
         cell->addChild(text, 2, "description");
     }
 
@@ -248,6 +252,8 @@ void AchievementLayer::addReward(Node* cell, const AchievementModel& achievement
                 left = picture->getBoundingBox().getMinX();
             }
             if (auto amount = label(std::to_string(reward.getRewardValue()), kTextFont, 50, 3)) {
+                // Light on the dark bubble, as the shop's prices: brown would not read there.
+                amount->setTextColor(Color4B(255, 241, 90, 255));
                 amount->setAnchorPoint(Vec2(1, 0.5f));
                 amount->setPosition(Vec2(left - 5, s.height / 2));
                 bubble->addChild(amount, 2, "amount");
