@@ -4,37 +4,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 
 #include "board/GameLayer.h"
 #include "data/GameUtils.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
-#include "engine/render/ShaderProgram.h"
 #include "widgets/Pictures.h"
+#include "widgets/ShaderLooks.h"
 
 using namespace engine;
 
 namespace {
 const char* kCountUpKey = "kKeyScoreCountUp";
 constexpr int kScorePulseTag = 9101;
-
-RefPtr<ShaderProgram> look(const std::string& fragment, ShaderProgram::SoftwareLook software) {
-    static std::map<std::string, RefPtr<ShaderProgram>> cache;
-    auto it = cache.find(fragment);
-    if (it != cache.end()) return it->second;
-    auto program = ShaderProgram::createWithFilenames("gray.vsh", fragment);
-    if (program) program->setSoftwareLook(software);
-    cache[fragment] = program;
-    return program;
-}
-
-// A stone is drawn by its pictures, so a look goes to the whole subtree.
-void setLook(Node* node, const RefPtr<ShaderProgram>& program) {
-    if (!node) return;
-    node->setShaderProgram(program);
-    for (auto& c : node->getChildren()) setLook(c.get(), program);
-}
 
 RefPtr<Label> bigLabel(const std::string& text, const char* font, float size, Color4B fill) {
     auto label = Label::createWithTTF(text, font, size, Size(), TextHAlignment::Center);
@@ -146,15 +128,15 @@ void GameLayer::checkEffectComboStatus(int chain) {
 }
 
 void GameLayer::bloom(Node* node) {
-    if (node) setLook(node, look("bloom.fsh", ShaderProgram::SoftwareLook::Bloom));
+    looks::bloom(node);
 }
 
 void GameLayer::grayNormal(Node* node) {
-    if (node) setLook(node, look("example_normal.fsh", ShaderProgram::SoftwareLook::Plain));
+    looks::grayNormal(node);
 }
 
 void GameLayer::graySprite(Node* node) {
-    if (node) setLook(node, look("example_greyScale.fsh", ShaderProgram::SoftwareLook::Grayscale));
+    looks::graySprite(node);
 }
 
 void GameLayer::createEffect(Stone* from, Stone* to) {

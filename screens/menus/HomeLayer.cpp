@@ -5,7 +5,6 @@
 #include "screens/menus/HomeLayer.h"
 
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <string>
 
@@ -16,7 +15,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/render/ShaderProgram.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "engine/text/Label.h"
@@ -24,6 +22,7 @@
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
 #include "widgets/Pictures.h"
+#include "widgets/ShaderLooks.h"
 
 using namespace engine;
 
@@ -40,24 +39,6 @@ constexpr const char* kModeIcons[HomeLayer::kModeCount] = {"sp_single.png",  "sp
 std::string nodeNameOf(const std::string& picture) {
     const size_t dot = picture.rfind('.');
     return dot == std::string::npos ? picture : picture.substr(0, dot);
-}
-
-// One program per fragment shader for the whole run: the star swaps looks twice a second.
-RefPtr<ShaderProgram> look(const std::string& fragment, ShaderProgram::SoftwareLook software) {
-    static std::map<std::string, RefPtr<ShaderProgram>> cache;
-    auto it = cache.find(fragment);
-    if (it != cache.end()) return it->second;
-    auto program = ShaderProgram::createWithFilenames("gray.vsh", fragment);
-    if (program) program->setSoftwareLook(software);
-    cache[fragment] = program;
-    return program;
-}
-
-// A menu item or a button draws through its child pictures, so a look goes to the subtree.
-void setLook(Node* node, const RefPtr<ShaderProgram>& program) {
-    if (!node) return;
-    node->setShaderProgram(program);
-    for (auto& c : node->getChildren()) setLook(c.get(), program);
 }
 
 }  // namespace
@@ -87,15 +68,15 @@ HomeLayer::~HomeLayer() {
 }
 
 void HomeLayer::graySprite(Node* node) {
-    if (node) setLook(node, look("example_greyScale.fsh", ShaderProgram::SoftwareLook::Grayscale));
+    looks::graySprite(node);
 }
 
 void HomeLayer::bloom(Node* node) {
-    if (node) setLook(node, look("bloom.fsh", ShaderProgram::SoftwareLook::Bloom));
+    looks::bloom(node);
 }
 
 void HomeLayer::grayNormal(Node* node) {
-    if (node) setLook(node, look("example_normal.fsh", ShaderProgram::SoftwareLook::Plain));
+    looks::grayNormal(node);
 }
 
 bool HomeLayer::init() {
