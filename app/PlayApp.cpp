@@ -26,6 +26,8 @@
 #include "screens/menus/HomeLayer.h"
 #include "screens/menus/SettingLayer.h"
 #include "screens/menus/ShopLayer.h"
+#include "screens/progression/MapLayer.h"
+#include "screens/progression/PuzzlesLayer.h"
 
 using namespace engine;
 
@@ -127,6 +129,10 @@ void PlayApp::registerRoutes() {
         });
     homeRoute_ =
         ScreenRoutes::addScene(SceneRoute::HomeMenu, [](int) { return HomeLayer::createScene(); });
+    mapRoute_ = ScreenRoutes::addScene(SceneRoute::CampaignMap,
+                                       [](int focus) { return MapLayer::createScene(focus); });
+    puzzlesRoute_ = ScreenRoutes::addScene(SceneRoute::PuzzlesScreen,
+                                           [](int) { return PuzzlesLayer::createScene(); });
     settingRoute_ = ScreenRoutes::addDialog(
         DialogRoute::Setting, [](Node* parent, int zOrder, const ValueDict&) -> Node* {
             if (!parent) return nullptr;

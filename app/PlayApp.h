@@ -83,4 +83,8 @@ private:
     // DialogRoute::Setting: the settings on the asking screen, which is their delegate when it
     // is a SettingLayerDelegate.
     ScreenRoutes::Registration settingRoute_;
+    // SceneRoute::CampaignMap: the map, on the level of the route's focus (-1: none).
+    ScreenRoutes::Registration mapRoute_;
+    // SceneRoute::PuzzlesScreen: the puzzles.
+    ScreenRoutes::Registration puzzlesRoute_;
 };

@@ -120,6 +120,31 @@ home_first_day)
   grep -q '"tutorial":1' record.txt || fail "the tutorial is not marked seen"
   ;;
 
+campaign_from_home)
+  play campaign_from_home.script --seed 3 --skip-tutorials
+  has "$(line states.txt 1)" '"scene":"MapLayer"' || fail "no map: $(line states.txt 1)"
+  round=$(line states.txt 2)
+  won=$(line states.txt 3)
+  map=$(line states.txt 4)
+  has "$round" '"lives":4,.*"mode":3,.*"scene":"GameLayer"' || fail "no level for a life: $round"
+  has "$won" '"layers":\["MissionCompleteLayer"\].*"result":"won"' || fail "not won: $won"
+  has "$map" '"layers":\["InformationLayer"\].*"scene":"MapLayer"' ||
+    fail "the map did not show level 2's dialog: $map"
+  grep -q '{"finish":0,"id":2,' record.txt || fail "level 2 is not open: $(cat record.txt)"
+  ;;
+
+puzzle_from_home)
+  play puzzle_from_home.script --seed 3 --skip-tutorials
+  has "$(line states.txt 1)" '"scene":"PuzzlesLayer"' || fail "no puzzles: $(line states.txt 1)"
+  round=$(line states.txt 2)
+  end=$(line states.txt 3)
+  # Puzzle 5 asks for six Leaves in combinations within 15 pieces.
+  has "$round" '"mode":4,.*"scene":"GameLayer".*"targets":{"6":15,"9":6}' ||
+    fail "not puzzle 5 for a life: $round"
+  has "$end" '"layers":\["MissionCompleteLayer"\]' || fail "no result screen: $end"
+  has "$end" '"result":"\(won\|failed\)"' || fail "no result: $end"
+  ;;
+
 *)
   fail "no such case"
   ;;
