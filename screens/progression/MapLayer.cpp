@@ -23,6 +23,12 @@ namespace {
 
 constexpr const char* kFont = "Charcuterie_Block_Bold.ttf";
 constexpr float kFontSize = 54;
+constexpr float kLevelFontSize = 40;
+constexpr int kLevelOutline = 5;
+constexpr Color4B kLevelOutlineColor(60, 25, 5, 255);
+constexpr const char* kFinishPicture = "sp_finish.png";
+// The tick's size as a part of the button's side.
+constexpr float kFinishSide = 0.4f;
 // Room above the last map picture on the paper.
 constexpr float kTopMargin = 100;
 
@@ -285,7 +291,8 @@ void MapLayer::addLocation(const MapModel& map, float xShift) {
         levelMenu->addChild(button);
         levelButtons_[levelId] = button;
 
-        if (record.getCampaignModeByID(levelId)) {
+        const PuzzleModeData* entryData = record.getCampaignModeByID(levelId);
+        if (entryData) {
             if (markerHere) {
                 markerMap_ = item.get();
                 markerAt_ = entry.position + Vec2(0, button->getContentSize().height / 2);
@@ -293,6 +300,7 @@ void MapLayer::addLocation(const MapModel& map, float xShift) {
         } else {
             button->setEnabled(false);
         }
+        decorateLevel(*button, levelId, entryData && entryData->getFinish() != 0);
         if (previous) {
             for (Vec2 at : dotsBetween(previous->getPosition(), entry.position, kDotStep)) {
                 if (auto dot = scaled("sp_dot.png", kDotScale)) {
@@ -308,6 +316,32 @@ void MapLayer::addLocation(const MapModel& map, float xShift) {
     if (markerHere && markerMap_ != item.get()) {
         markerMap_ = item.get();
         markerAt_ = Vec2(0, 0);
+    }
+}
+
+void MapLayer::decorateLevel(MenuItemSprite& button, int levelId, bool finished) {
+    // The disabled picture is smaller and sits on the item's lower-left corner: the number
+    // follows the picture actually shown.
+    const Node* look = button.isEnabled() || !button.getDisabledImage() ? button.getNormalImage()
+                                                                        : button.getDisabledImage();
+    const Size side = look ? look->getBoundingBox().size : button.getContentSize();
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", levelId);
+    if (auto number = Label::createWithTTF(text, kFont, kLevelFontSize)) {
+        number->setTag(kTagLevelNumber);
+        number->enableOutline(kLevelOutlineColor, kLevelOutline);
+        number->setAnchorPoint(Vec2(0.5f, 0.5f));
+        number->setPosition(side.width / 2, side.height / 2);
+        button.addChild(number, 1);
+    }
+    if (!finished) return;
+    if (auto tick = pictures::sprite(kFinishPicture)) {
+        tick->setTag(kTagFinishTick);
+        const Size own = tick->getContentSize();
+        if (own.width > 0) tick->setScale(kFinishSide * side.width / own.width);
+        tick->setAnchorPoint(Vec2(1, 1));
+        tick->setPosition(side.width, side.height);
+        button.addChild(tick, 2);
     }
 }
 

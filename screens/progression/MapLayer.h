@@ -10,6 +10,9 @@
 // is then read from the record: a map not among the unlocked locations shows its locked picture
 // and cannot be touched, a level without a record entry is disabled.
 //
+// Every level button shows its level id, centred on the picture it currently shows; a level
+// whose record entry is finished also carries a small tick on its top-right corner.
+//
 // Created with the id of the level to show (after a won round: the next level), it opens that
 // level's dialog 1.5 s later, or a "Congratulations!" popup when no such level exists (the last
 // one is won). -1 shows nothing.
@@ -62,6 +65,9 @@ public:
     // Inside a friend bubble: the holder of its stretched backdrop and avatar frames.
     static constexpr int kTagFriendAvatars = 9;
     static constexpr int kTagAvatarFrame = 10;
+    // Inside a level button: its number and, once finished, its tick.
+    static constexpr int kTagLevelNumber = 11;
+    static constexpr int kTagFinishTick = 12;
     // Inside a map picture: dots under the level menu, marker and bubble over it.
     static constexpr int kZDots = 1;
     static constexpr int kZLevels = 2;
@@ -141,6 +147,8 @@ private:
     // One map picture with its levels, its paths and its bubble; `xShift` moves the design
     // layout's positions onto the inner container, centring that layout on it.
     void addLocation(const MapModel& map, float xShift);
+    // The number and, for a finished level, the tick on a button whose look is already set.
+    static void decorateLevel(engine::MenuItemSprite& button, int levelId, bool finished);
     void showLevelToShow();
     void scrollIntoPlace();
     void askForFriends();

@@ -207,6 +207,32 @@ TEST_F(MapLayerTest, WhatIsOpenFollowsTheRecordAndTheLastLevelOfAMapOpensTheNext
     }
 }
 
+TEST_F(MapLayerTest, EveryLevelShowsItsNumberAndOnlyAFinishedOneItsTick) {
+    record().getCampaignModeByID(1)->setFinish(1);
+    record().userDataUnlockCampaignMode(2);
+    MapLayer* map = openMap();
+    ASSERT_NE(map, nullptr);
+    for (int level = 1; level <= 4; ++level) {
+        SCOPED_TRACE(level);
+        MenuItemSprite* button = map->getLevelButton(level);
+        ASSERT_NE(button, nullptr);
+        auto* number = dynamic_cast<Label*>(button->getChildByTag(MapLayer::kTagLevelNumber));
+        ASSERT_NE(number, nullptr);
+        EXPECT_EQ(number->getString(), std::to_string(level));
+        // Finished level 1 has the tick; open level 2 and the locked ones do not.
+        EXPECT_EQ(button->getChildByTag(MapLayer::kTagFinishTick) != nullptr, level == 1);
+    }
+    // The number stands in the middle of an open button, the tick in its top-right quarter.
+    MenuItemSprite* finished = map->getLevelButton(1);
+    EXPECT_EQ(finished->getChildByTag(MapLayer::kTagLevelNumber)->getPosition(),
+              Vec2(kLevelSide / 2, kLevelSide / 2));
+    const Rect tick = finished->getChildByTag(MapLayer::kTagFinishTick)->getBoundingBox();
+    EXPECT_GE(tick.getMinX(), kLevelSide / 2);
+    EXPECT_GE(tick.getMinY(), kLevelSide / 2);
+    EXPECT_LE(tick.getMaxX(), kLevelSide + 0.01f);
+    EXPECT_LE(tick.getMaxY(), kLevelSide + 0.01f);
+}
+
 TEST_F(MapLayerTest, OnlyOpenLevelsOfOpenMapsAnswerATouch) {
     MapLayer* map = openSettledMap();
     ASSERT_NE(map, nullptr);
