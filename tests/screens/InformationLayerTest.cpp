@@ -18,6 +18,7 @@
 #include "engine/scene/Layer.h"
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
+#include "tests/screens/RecordingPlatform.h"
 #include "tests/support/LoopbackWebService.h"
 #include "tests/support/RequestFrameDecoder.h"
 #include "tests/widgets/DialogFixture.h"
@@ -30,33 +31,6 @@ namespace {
 
 constexpr const char* kRankingPath = "/gametarnwick/log/ranking";
 constexpr int kLevel = 12;
-
-// The platform side as far as the friend list goes: it writes down what it is sent and answers
-// a message when the test says so.
-class FriendPlatform : public NativePlatform {
-public:
-    void receive(const std::string& message, const Value& params,
-                 const PlatformReply& reply) override {
-        messages.push_back(message);
-        replies_[selectorOf(params)] = reply;
-    }
-    bool answer(const std::string& selector, Value value) {
-        auto it = replies_.find(selector);
-        if (it == replies_.end() || !it->second) return false;
-        it->second(selector, std::move(value));
-        return true;
-    }
-    size_t count(const std::string& message) const {
-        size_t n = 0;
-        for (const auto& m : messages) n += m == message;
-        return n;
-    }
-
-    std::vector<std::string> messages;
-
-private:
-    std::map<std::string, PlatformReply> replies_;
-};
 
 struct Answers : InformationLayerDelegate {
     void informationLayerDidExit(InformationLayer* layer) override {
@@ -107,7 +81,7 @@ protected:
         model_->setDescription("Clear the moss before it spreads over the whole board.");
 
         NativeBridge::destroyInstance();
-        platform_ = std::make_shared<FriendPlatform>();
+        platform_ = std::make_shared<RecordingPlatform>();
         NativeBridge::getInstance()->setPlatform(platform_);
         UserManager::clearManager();
         UserManager& m = *UserManager::getInstance();
@@ -128,7 +102,7 @@ protected:
     }
 
     UserDataModel& record() { return *UserManager::getInstance()->getUserDataModel(); }
-    FriendPlatform& platform() { return *platform_; }
+    RecordingPlatform& platform() { return *platform_; }
     testsupport::LoopbackWebService& service() { return service_; }
 
     // Shown and popped in unless `settle` is false.
@@ -178,7 +152,7 @@ protected:
 private:
     testsupport::LoopbackWebService service_;
     RefPtr<PuzzlesModel> model_;
-    std::shared_ptr<FriendPlatform> platform_;
+    std::shared_ptr<RecordingPlatform> platform_;
 };
 
 TEST_F(InformationLayerTest, TheOwnEntryIsMeForAGuestAndTheCutNameWhenLoggedIn) {

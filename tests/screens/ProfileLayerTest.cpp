@@ -13,38 +13,12 @@
 #include "engine/notify/NotificationCenter.h"
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
+#include "tests/screens/RecordingPlatform.h"
 #include "tests/widgets/DialogFixture.h"
 
 using namespace engine;
 
 namespace {
-
-// The platform side as far as the friend list goes: it writes down what it is sent and answers
-// a message when the test says so.
-class FriendPlatform : public NativePlatform {
-public:
-    void receive(const std::string& message, const Value& params,
-                 const PlatformReply& reply) override {
-        messages.push_back(message);
-        replies_[selectorOf(params)] = reply;
-    }
-    bool answer(const std::string& selector, Value value) {
-        auto it = replies_.find(selector);
-        if (it == replies_.end() || !it->second) return false;
-        it->second(selector, std::move(value));
-        return true;
-    }
-    size_t count(const std::string& message) const {
-        size_t n = 0;
-        for (const auto& m : messages) n += m == message;
-        return n;
-    }
-
-    std::vector<std::string> messages;
-
-private:
-    std::map<std::string, PlatformReply> replies_;
-};
 
 struct Exits : ProfileLayerDelegate {
     void profileLayerLayerDidExit(ProfileLayer* layer) override {
@@ -84,7 +58,7 @@ protected:
                        {"id": 4, "name": "d"}])");
 
         NativeBridge::destroyInstance();
-        platform_ = std::make_shared<FriendPlatform>();
+        platform_ = std::make_shared<RecordingPlatform>();
         NativeBridge::getInstance()->setPlatform(platform_);
         UserManager::clearManager();
         UserManager& m = *UserManager::getInstance();
@@ -102,7 +76,7 @@ protected:
     }
 
     UserDataModel& record() { return *UserManager::getInstance()->getUserDataModel(); }
-    FriendPlatform& platform() { return *platform_; }
+    RecordingPlatform& platform() { return *platform_; }
 
     ProfileLayer* open() {
         auto layer = ProfileLayer::create();
@@ -131,7 +105,7 @@ protected:
     Exits exits;
 
 private:
-    std::shared_ptr<FriendPlatform> platform_;
+    std::shared_ptr<RecordingPlatform> platform_;
 };
 
 TEST_F(ProfileLayerTest, TheLinesReadTheRecordAndStackInsideTheBoard) {

@@ -15,6 +15,7 @@
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
 #include "screens/menus/ShopLayer.h"
+#include "tests/screens/RecordingPlatform.h"
 #include "tests/widgets/DialogFixture.h"
 #include "widgets/ModalLayer.h"
 #include "widgets/TranslateLayer.h"
@@ -22,22 +23,6 @@
 using namespace engine;
 
 namespace {
-
-// Writes down every message the screen sends to the platform side.
-class RecordingPlatform : public NativePlatform {
-public:
-    void receive(const std::string& message, const Value& params, const PlatformReply&) override {
-        messages.push_back({message, params});
-    }
-    std::vector<Value> named(const std::string& name) const {
-        std::vector<Value> out;
-        for (const auto& [n, params] : messages) {
-            if (n == name) out.push_back(params);
-        }
-        return out;
-    }
-    std::vector<std::pair<std::string, Value>> messages;
-};
 
 struct Puzzle {
     int id;
