@@ -100,16 +100,7 @@ protected:
               "sp_campaign.png", "sp_puzzles.png", "sp_pvp.png"}) {
             registerFrame(name, 140, 140);
         }
-        std::string items = "[";
-        for (int n = 1; n <= ItemsLayer::kItemCount; ++n) {
-            const std::string id = std::to_string(n);
-            registerFrame("gem" + id + ".png", 120, 120);
-            items += (n > 1 ? "," : "") + std::string(R"({"id": )") + id +
-                     R"(, "name": "Jewel", "image": "gem)" + id + R"(.png", "description": "."})";
-        }
-        writeModel("ItemsModel.json", items + "]");
-        writeModel("ShopModel.json", R"({"items": [{"item": 1, "value": 1, "price": 10.0}],
-                                         "life": [{"item": 1, "value": 1, "price": 10.0}]})");
+        writeTenItemsAndAShop();
         showAds(false);
         std::ofstream(tempDir() + "/mfx_main_menu.wav") << "RIFF";
 

@@ -78,16 +78,7 @@ protected:
         for (const auto& [name, size] : frames) {
             registerFrame(name, static_cast<int>(size.width), static_cast<int>(size.height));
         }
-        std::string items = "[";
-        for (int n = 1; n <= ItemsLayer::kItemCount; ++n) {
-            const std::string id = std::to_string(n);
-            registerFrame("gem" + id + ".png", 120, 120);
-            items += (n > 1 ? "," : "") + std::string(R"({"id": )") + id +
-                     R"(, "name": "Jewel", "image": "gem)" + id + R"(.png", "description": "."})";
-        }
-        writeModel("ItemsModel.json", items + "]");
-        writeModel("ShopModel.json", R"({"items": [{"item": 1, "value": 1, "price": 10.0}],
-                                         "life": [{"item": 1, "value": 1, "price": 10.0}]})");
+        writeTenItemsAndAShop();
         writeModel("CampaignModeModel.json", R"([{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4}])");
         writeModel("MapModel.json", R"([
           {"id": 1, "image": "map1.png", "imageselect": "map1_locked.png", "position": [0, 50],

@@ -111,3 +111,16 @@ int WidgetFixture::soundCount(const std::string& baseName) const {
     }
     return n;
 }
+
+void WidgetFixture::writeTenItemsAndAShop() const {
+    std::string items = "[";
+    for (int n = 1; n <= 10; ++n) {
+        const std::string id = std::to_string(n);
+        registerFrame("gem" + id + ".png", 120, 120);
+        items += (n > 1 ? "," : "") + std::string(R"({"id": )") + id +
+                 R"(, "name": "Jewel", "image": "gem)" + id + R"(.png", "description": "."})";
+    }
+    writeModel("ItemsModel.json", items + "]");
+    writeModel("ShopModel.json", R"({"items": [{"item": 1, "value": 1, "price": 10.0}],
+                                     "life": [{"item": 1, "value": 1, "price": 10.0}]})");
+}

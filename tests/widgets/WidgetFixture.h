@@ -25,6 +25,9 @@ protected:
     // Replaces a model file in the search path (enciphered as the game ships it) and drops the
     // model store, so the next use reads it.
     void writeModel(const std::string& name, const std::string& json) const;
+    // The ten support items with pictures "gem1.png" ... "gem10.png" (registered at 120 x 120)
+    // and a shop of one item row and one life row, as the item ring and its openers need.
+    void writeTenItemsAndAShop() const;
     void removeModel(const std::string& name) const;
     // The hints the fixture's "Hint.json" holds.
     static const std::vector<std::string>& hints();
