@@ -40,8 +40,6 @@ int GameLayer::cosmeticNumber() {
 GameLayer::~GameLayer() {
     // The playfield and its stones go with the children; the matrix only pointed at them.
     for (auto& row : matrix) row.fill(nullptr);
-    CheckNetwork* checker = CheckNetwork::getInstance();
-    if (checker->getDelegate() == this) checker->setDelegate(nullptr);
 }
 
 bool GameLayer::init(kGameMode mode, PuzzlesModel* model, const board::StoredBoard* startingBoard) {

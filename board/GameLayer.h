@@ -48,6 +48,7 @@
 #include "engine/text/Label.h"
 #include "engine/ui/ImageButton.h"
 #include "engine/ui/LoadingBar.h"
+#include "online/CheckNetwork.h"
 #include "online/CheckNetworkDelegate.h"
 #include "widgets/BaseLayer.h"
 #include "widgets/LoadingSpinner.h"
@@ -244,6 +245,8 @@ public:
     engine::Label* scoreLabel = nullptr;
     // The busy indicator while the screen waits for the server (battle results).
     LoadingSpinner* spinner = nullptr;
+    // The network checker answers this screen while it lives.
+    CheckNetwork::Lease networkLease_;
 
     kGameMode gameMode = kGameModeSingle;
     PuzzlesModel* puzzleModel = nullptr;

@@ -327,7 +327,7 @@ void GameLayer::observeNotifications() {
             [this](const Value& v) { onPushNotificationChangeNetwork(v); });
     observe(NotificationNames::kGetEndBattle,
             [this](const Value& v) { onPushNotificationEndBattle(v); });
-    CheckNetwork::getInstance()->setDelegate(this);
+    networkLease_ = CheckNetwork::getInstance()->serve(this);
 }
 
 void GameLayer::onPushNotificationChangeLife(const Value&) {

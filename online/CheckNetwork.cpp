@@ -15,6 +15,17 @@ CheckNetwork* CheckNetwork::getInstance() {
     return instance;
 }
 
+CheckNetwork::Lease CheckNetwork::serve(CheckNetworkDelegate* delegate) {
+    delegate_ = delegate;
+    return Lease(delegate);
+}
+
+void CheckNetwork::Lease::release() {
+    CheckNetwork* checker = getInstance();
+    if (delegate_ && checker->getDelegate() == delegate_) checker->setDelegate(nullptr);
+    delegate_ = nullptr;
+}
+
 void CheckNetwork::checkInternet() {
     NativeBridge::getInstance()->request(
         kGroup, kMessage, engine::Value(), [this](const engine::Value& reply) { onReply(reply); },

@@ -21,9 +21,9 @@
 enum class SceneRoute { HomeMenu, PuzzlesScreen, CampaignMap, BattleLobby };
 
 // Dialogs shown over a screen. Their arguments travel in a dictionary:
-//   Shop {"tab": int}; Ranking {"mode": int}; Connect {}; Setting {};
-//   BattleComplete {"score": int, "rank": int, "won": bool}.
-enum class DialogRoute { Shop, Ranking, Connect, Setting, BattleComplete };
+//   Shop {"tab": int}; Ranking {"mode": int}; Connect {"reconnect": bool}; Setting {};
+//   BattleComplete {"score": int, "rank": int, "won": bool}; InviteFriend {}.
+enum class DialogRoute { Shop, Ranking, Connect, Setting, BattleComplete, InviteFriend };
 
 class ScreenRoutes {
 public:

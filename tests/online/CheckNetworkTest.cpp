@@ -99,6 +99,23 @@ TEST_F(CheckNetworkTest, TheAnswerGoesToTheDelegateSetWhenItArrives) {
     EXPECT_EQ(later.answers.size(), 1u);
 }
 
+TEST_F(CheckNetworkTest, ALeaseEndsItsOwnDelegateOnly) {
+    Listener first, second;
+    CheckNetwork* checker = CheckNetwork::getInstance();
+    {
+        auto lease = checker->serve(&first);
+        EXPECT_EQ(checker->getDelegate(), &first);
+        {
+            auto newer = checker->serve(&second);
+            auto moved = std::move(newer);  // a moved-from lease releases nothing
+            EXPECT_EQ(checker->getDelegate(), &second);
+        }
+        EXPECT_EQ(checker->getDelegate(), nullptr) << "the newer screen's lease ended";
+        checker->setDelegate(&second);
+    }
+    EXPECT_EQ(checker->getDelegate(), &second) << "an older lease leaves a newer delegate alone";
+}
+
 TEST_F(CheckNetworkTest, ChangeReceiverPostsEveryReport) {
     std::vector<Value> posted;
     const engine::ObserverHandle observer = engine::NotificationCenter::getInstance()->observe(
