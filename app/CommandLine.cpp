@@ -82,6 +82,30 @@ std::optional<std::vector<int32_t>> parseItems(const std::string& text) {
     if (ids.size() > 4) return std::nullopt;
     return ids;
 }
+// A service's base address: http or https, a host (and port), an optional path; no query,
+// no fragment, no spaces. A trailing slash is dropped, since request paths bring their own.
+bool serviceBase(const std::string& text, std::string& out) {
+    std::string rest;
+    for (const char* scheme : {"http://", "https://"}) {
+        if (text.rfind(scheme, 0) == 0) rest = text.substr(std::char_traits<char>::length(scheme));
+    }
+    if (rest.empty()) return false;
+    const size_t slash = rest.find('/');
+    const std::string host = rest.substr(0, slash);
+    if (host.empty()) return false;
+    for (char c : host) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
+        if (!ok) return false;
+    }
+    for (char c : rest) {
+        if (c <= ' ' || c == '?' || c == '#' || c == '\\' || c == 127) return false;
+    }
+    out = text;
+    while (!out.empty() && out.back() == '/') out.pop_back();
+    return true;
+}
+
 }  // namespace
 
 const char* CommandLine::usage() {
@@ -91,7 +115,8 @@ const char* CommandLine::usage() {
            "                [--level ID] [--skip-tutorials] [--items ID,...]\n"
            "                [--moves T,L,R,D,...] [--board FILE]\n"
            "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
-           "                [--dump-record] [--gallery] [--demo widgets]";
+           "                [--dump-record] [--web-service URL] [--graph-service URL]\n"
+           "                [--gallery] [--demo widgets]";
 }
 
 const char* CommandLine::modeName(kGameMode mode) {
@@ -128,6 +153,10 @@ const char* CommandLine::helpText() {
         "  --now SECONDS          the wall clock at start (Unix seconds); it follows game time\n"
         "  --dump-state           print the state as one line of JSON on exit\n"
         "  --dump-record          print the player record as one line of JSON on exit\n"
+        "  --web-service URL      the game's web service (accounts, scores, battles) at\n"
+        "                         this http or https address instead of the build's\n"
+        "  --graph-service URL    the social graph service (logins, pictures) at this\n"
+        "                         address instead of the build's\n"
         "  --gallery              the engine gallery instead of the game\n"
         "  --demo widgets         a test bench of the shared screen pieces instead of the game\n"
         "\n"
@@ -254,6 +283,15 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!path("--script", "a file", cl.scriptFile)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!path("--data-dir", "a folder", cl.dataDir)) return std::nullopt;
+        } else if (a == "--web-service" || a == "--graph-service") {
+            const std::string* v = value(a.c_str());
+            if (!v) return std::nullopt;
+            std::string base;
+            if (!serviceBase(*v, base)) {
+                error = a + " takes an http:// or https:// address without a query";
+                return std::nullopt;
+            }
+            (a == "--web-service" ? cl.webService : cl.graphService) = base;
         } else if (a == "--now") {
             const std::string* v = value("--now");
             unsigned long long s = 0;

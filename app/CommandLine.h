@@ -39,6 +39,10 @@ struct CommandLine {
     bool dumpRecord = false;
     // The player's writable folder instead of the XDG one.
     std::optional<std::string> dataDir;
+    // The web and graph services' base addresses instead of the build's (scheme, host, port,
+    // an optional path; no trailing slash).
+    std::optional<std::string> webService;
+    std::optional<std::string> graphService;
     // The wall clock's Unix time at start; it then runs with game time.
     std::optional<int64_t> now;
     // --help: print helpText() and exit; the other fields are not filled.

@@ -24,10 +24,6 @@
 #include "online/UserManager.h"
 #include "platform/DesktopPlatform.h"
 #include "screens/menus/HomeLayer.h"
-#include "screens/menus/SettingLayer.h"
-#include "screens/menus/ShopLayer.h"
-#include "screens/progression/MapLayer.h"
-#include "screens/progression/PuzzlesLayer.h"
 
 using namespace engine;
 
@@ -82,7 +78,7 @@ bool PlayApp::applicationDidFinishLaunching() {
         frames->addSpriteFramesWithFile(name);
     }
     startServices();
-    registerRoutes();
+    routes_.emplace();
     // The model store reads the enciphered content models; a new player starts from its
     // record template.
     auto* models = ModelManager::getInstance();
@@ -104,44 +100,18 @@ bool PlayApp::applicationDidFinishLaunching() {
 
 void PlayApp::startServices() {
     auto settings = platform::DesktopPlatform::defaultSettings();
+    const std::string graph =
+        options_.graphService.value_or(std::string("https://") + BuildSettings::kGraphServiceHost);
     settings.graphServiceHost = BuildSettings::kGraphServiceHost;
     settings.adNetwork = BuildSettings::kAdNetwork;
     auto desktop = std::make_shared<platform::DesktopPlatform>(std::move(settings));
-    desktop->setSocialLogin(
-        GraphLogin::make(std::string("https://") + BuildSettings::kGraphServiceHost));
+    desktop->setSocialLogin(GraphLogin::make(graph));
+    UserManager* users = UserManager::getInstance();
+    users->setGraphServiceUrl(graph);
+    if (options_.webService) users->setWebServiceUrl(*options_.webService);
     NativeBridge::getInstance()->setPlatform(desktop);
     HttpClient::getInstance()->setTimeoutForConnect(kServiceTimeoutSeconds);
     HttpClient::getInstance()->setTimeoutForRead(kServiceTimeoutSeconds);
-}
-
-void PlayApp::registerRoutes() {
-    shopRoute_ = ScreenRoutes::addDialog(
-        DialogRoute::Shop, [](Node* parent, int zOrder, const ValueDict& arguments) -> Node* {
-            if (!parent) return nullptr;
-            auto shop = ShopLayer::create();
-            if (!shop) return nullptr;
-            auto tab = arguments.find("tab");
-            const bool lives = tab != arguments.end() && tab->second.isNumber() &&
-                               tab->second.asInt() == kShopTabLives;
-            shop->setShopTab(lives ? kShopTabLives : kShopTabItems);
-            shop->showIn(parent, zOrder);
-            return shop.get();
-        });
-    homeRoute_ =
-        ScreenRoutes::addScene(SceneRoute::HomeMenu, [](int) { return HomeLayer::createScene(); });
-    mapRoute_ = ScreenRoutes::addScene(SceneRoute::CampaignMap,
-                                       [](int focus) { return MapLayer::createScene(focus); });
-    puzzlesRoute_ = ScreenRoutes::addScene(SceneRoute::PuzzlesScreen,
-                                           [](int) { return PuzzlesLayer::createScene(); });
-    settingRoute_ = ScreenRoutes::addDialog(
-        DialogRoute::Setting, [](Node* parent, int zOrder, const ValueDict&) -> Node* {
-            if (!parent) return nullptr;
-            auto settings = SettingLayer::create();
-            if (!settings) return nullptr;
-            settings->setDelegate(dynamic_cast<SettingLayerDelegate*>(parent));
-            settings->showIn(parent, zOrder);
-            return settings.get();
-        });
 }
 
 void PlayApp::stopServices() {

@@ -15,12 +15,12 @@
 #include <optional>
 #include <string>
 
+#include "app/AppRoutes.h"
 #include "app/CommandLine.h"
 #include "board/GameLayer.h"
 #include "data/PuzzlesModel.h"
 #include "engine/app/Application.h"
 #include "engine/notify/ObserverHandle.h"
-#include "widgets/ScreenRoutes.h"
 
 class PlayApp : public engine::Application {
 public:
@@ -66,7 +66,6 @@ private:
     void openHomeMenu();
     void openWidgetDemo();
     // The routes of the screens that exist, for the lower screens' ways out.
-    void registerRoutes();
 
     CommandLine options_;
     std::optional<board::StoredBoard> board_;
@@ -76,15 +75,6 @@ private:
     // Waiting for the record, then for the check of a stored session.
     engine::ObserverHandle recordLoaded_;
     engine::ObserverHandle tokenChecked_;
-    // DialogRoute::Shop: the shop on the asking screen, on the tab of {"tab": int}.
-    ScreenRoutes::Registration shopRoute_;
-    // SceneRoute::HomeMenu: a new home menu.
-    ScreenRoutes::Registration homeRoute_;
-    // DialogRoute::Setting: the settings on the asking screen, which is their delegate when it
-    // is a SettingLayerDelegate.
-    ScreenRoutes::Registration settingRoute_;
-    // SceneRoute::CampaignMap: the map, on the level of the route's focus (-1: none).
-    ScreenRoutes::Registration mapRoute_;
-    // SceneRoute::PuzzlesScreen: the puzzles.
-    ScreenRoutes::Registration puzzlesRoute_;
+    // The screens and dialogs lower screens ask for; registered once the services run.
+    std::optional<AppRoutes> routes_;
 };

@@ -35,7 +35,7 @@ void HomeLayer::modeItemPressed(int tag) {
     SoundManager::sharedManager()->playSound(kClickSound);
     UserManager* users = UserManager::getInstance();
     auto* models = ModelManager::getInstance();
-    // Until the campaign map and the puzzles screen exist, their first level is played instead.
+    // A screen whose route is missing (a test's own routes) gives way to its first level.
     auto leaveTo = [this](SceneRoute route, kGameMode fallback, PuzzlesModel* firstLevel) {
         if (TranslateLayer* curtain = RoundExit::leaveTo(this, route, -1, fallback, firstLevel)) {
             curtain->setDelegate(this);
@@ -59,7 +59,7 @@ void HomeLayer::modeItemPressed(int tag) {
                 leaveTo(SceneRoute::BattleLobby, kGameModeBattle, nullptr);
             } else {
                 // A battle needs its lobby to find an opponent: nothing to fall back on.
-                std::fprintf(stderr, "tarnwick: the battle lobby is not there yet\n");
+                std::fprintf(stderr, "tarnwick: no battle lobby to open\n");
             }
             break;
         case kModeEndless:

@@ -155,7 +155,7 @@ void HomeLayer::openConnect(bool firstStart) {
     if (firstStart && UserManager::getInstance()->getIsSessionExpired()) {
         arguments["reconnect"] = Value(true);
     }
-    // Until the connect dialog exists, the guest is taken to have closed it at once.
+    // A dialog that cannot be made counts as closed by the guest at once.
     if (!ScreenRoutes::openDialog(DialogRoute::Connect, this, ModalLayer::kZOrder, arguments)) {
         connectLayerDidExit(nullptr);
     }

@@ -389,11 +389,9 @@ void InformationLayer::exitPressed() {
 void InformationLayer::invitePressed() {
     if (isClosing()) return;
     playClickSound();
-    if (UserManager::getInstance()->getIsLogin()) {
-        // The invitation screen opens here once it exists; until then the press only clicks.
-        return;
-    }
-    ScreenRoutes::openDialog(DialogRoute::Connect, this, kZOrder);
+    const bool loggedIn = UserManager::getInstance()->getIsLogin();
+    ScreenRoutes::openDialog(loggedIn ? DialogRoute::InviteFriend : DialogRoute::Connect, this,
+                             kZOrder);
 }
 
 void InformationLayer::reloadMap() {

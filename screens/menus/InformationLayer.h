@@ -14,7 +14,7 @@
 // for a guest; once connected the dialog raises the loading curtain and reloads the campaign map,
 // so the map shows the logged-in player. The opener adds the dialog at z-order 99 (showIn).
 //
-// The invitation screen for a logged-in player does not exist yet: the button then only clicks.
+// For a logged-in player the invite button opens the invitations (DialogRoute::InviteFriend).
 
 #include <cstddef>
 

@@ -8,6 +8,7 @@
 #include "engine/scene/Director.h"
 #include "online/UserManager.h"
 #include "widgets/Pictures.h"
+#include "widgets/ScreenRoutes.h"
 
 using namespace engine;
 
@@ -259,5 +260,5 @@ void ProfileLayer::exitPressed() {
 void ProfileLayer::invitePressed() {
     if (isClosing()) return;
     playClickSound();
-    // The invitation screen opens here once it exists; until then the press only clicks.
+    ScreenRoutes::openDialog(DialogRoute::InviteFriend, this, kZOrder);
 }

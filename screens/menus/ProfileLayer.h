@@ -10,7 +10,7 @@
 // asks for when the user manager has no list yet. The exit button pops the board out, tells the
 // delegate and removes the dialog. The opener adds it at z-order 99 (showIn).
 //
-// The invitation screen does not exist yet: its button only clicks.
+// The invite button opens the invitations (DialogRoute::InviteFriend) over the dialog.
 
 #include <string>
 

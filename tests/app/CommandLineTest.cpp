@@ -265,3 +265,29 @@ TEST(CommandLine, ItemsAreUpToFourDifferentIdsInOrder) {
     std::string error;
     EXPECT_FALSE(CommandLine::parse({}, error)->items);
 }
+
+TEST(CommandLine, ServiceAddressesAreHttpBasesWithoutAQuery) {
+    const std::pair<const char*, const char*> good[] = {
+        {"http://127.0.0.1:8123", "http://127.0.0.1:8123"},
+        {"https://games.example.org/", "https://games.example.org"},
+        {"http://localhost:80/tarnwick/api", "http://localhost:80/tarnwick/api"},
+    };
+    for (const auto& [text, base] : good) {
+        std::string error;
+        auto cl = CommandLine::parse({"--web-service", text, "--graph-service", text}, error);
+        ASSERT_TRUE(cl) << text << ": " << error;
+        EXPECT_EQ(cl->webService, base);
+        EXPECT_EQ(cl->graphService, base);
+    }
+    for (const char* bad : {"", "127.0.0.1:8123", "ftp://host", "http://", "http:///path",
+                            "http://host?x=1", "http://ho st", "http://host/a b", "file:///etc",
+                            "http://user@host", "javascript:alert(1)"}) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::parse({"--web-service", bad}, error)) << bad;
+        EXPECT_NE(error.find("--web-service takes"), std::string::npos) << bad << ": " << error;
+    }
+    std::string error;
+    auto none = CommandLine::parse({}, error);
+    EXPECT_FALSE(none->webService);
+    EXPECT_FALSE(none->graphService);
+}

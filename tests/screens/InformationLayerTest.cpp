@@ -361,13 +361,21 @@ TEST_F(InformationLayerTest, InviteConnectsAGuestAndAConnectReloadsTheMapBehindT
         EXPECT_EQ(scene().getChildren().front()->getName(), "MapLayer");
     }
 
-    // Logged in, the button is for the invitation screen, which does not exist yet.
+    // Logged in, the button opens the invitations over the dialog.
+    std::vector<Opened> invited;
+    routes.push_back(ScreenRoutes::addDialog(DialogRoute::InviteFriend,
+                                             [&](Node* parent, int zOrder, const ValueDict&) {
+                                                 invited.push_back({parent, zOrder});
+                                                 return parent;
+                                             }));
     opened.clear();
     InformationLayer* info = open();
     ASSERT_NE(info, nullptr);
     press(InformationLayer::kNameInvite, info);
     EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(info->getChildByName("ConnectLayer"), nullptr);
+    ASSERT_EQ(invited.size(), 1u);
+    EXPECT_EQ(invited[0].parent, info);
+    EXPECT_EQ(invited[0].zOrder, ModalLayer::kZOrder);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "online/UserManager.h"
 #include "tests/screens/RecordingPlatform.h"
 #include "tests/widgets/DialogFixture.h"
+#include "widgets/ScreenRoutes.h"
 
 using namespace engine;
 
@@ -218,9 +219,16 @@ TEST_F(ProfileLayerTest, ExitPopsOutThenAnswersBeforeTheRemoval) {
     ProfileLayer* profile = open();
     ASSERT_NE(profile, nullptr);
     RefPtr<ProfileLayer> keep(profile);
+    std::vector<Node*> invitedOver;
+    auto route = ScreenRoutes::addDialog(DialogRoute::InviteFriend,
+                                         [&](Node* parent, int, const ValueDict&) {
+                                             invitedOver.push_back(parent);
+                                             return parent;
+                                         });
     press(ProfileLayer::kNameInvite);
     EXPECT_EQ(soundCount("sfx_clickbutton"), 1);
-    EXPECT_FALSE(profile->isClosing()) << "the invitation screen is not there yet";
+    EXPECT_EQ(invitedOver, std::vector<Node*>{profile}) << "the invitations open over it";
+    EXPECT_FALSE(profile->isClosing());
 
     press(ProfileLayer::kNameExit);
     EXPECT_EQ(soundCount("sfx_clickbutton"), 2);

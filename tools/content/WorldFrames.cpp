@@ -182,16 +182,10 @@ void addWorldFrames(FrameCatalog& catalog) {
          [](Canvas& c, double x, double y, double s) {
              icons::glyph(c, "\u2694", x, y, s, looks::kSilver);
          }},
-        {"btn_puzzle", "PUZZLE",
+        // The rankings' third tab lists the endless mode's best, whatever its picture's name.
+        {"btn_puzzle", "ENDLESS",
          [](Canvas& c, double x, double y, double s) {
-             for (int r = 0; r < 2; ++r)
-                 for (int q = 0; q < 2; ++q) {
-                     c.newPath();
-                     c.roundedRect(x + (q - 1) * s * 0.4 + 2, y + (r - 1) * s * 0.4 + 2, s * 0.36,
-                                   s * 0.36, 5);
-                     icons::inked(c, (r + q) % 2 ? looks::kGold : looks::kBlue,
-                                  y + (r - 1) * s * 0.4, y + r * s * 0.4, 2);
-                 }
+             icons::glyph(c, "\u221E", x, y, s, looks::kGold);
          }},
     };
     for (const auto& t : rankTabs) {
