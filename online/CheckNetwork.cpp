@@ -16,14 +16,14 @@ CheckNetwork* CheckNetwork::getInstance() {
 }
 
 CheckNetwork::Lease CheckNetwork::serve(CheckNetworkDelegate* delegate) {
-    delegate_ = delegate;
-    return Lease(delegate);
+    setDelegate(delegate);
+    return Lease(serving_);
 }
 
 void CheckNetwork::Lease::release() {
     CheckNetwork* checker = getInstance();
-    if (delegate_ && checker->getDelegate() == delegate_) checker->setDelegate(nullptr);
-    delegate_ = nullptr;
+    if (serving_ != 0 && checker->serving_ == serving_) checker->setDelegate(nullptr);
+    serving_ = 0;
 }
 
 void CheckNetwork::checkInternet() {

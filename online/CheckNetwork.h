@@ -20,12 +20,12 @@ public:
     class Lease {
     public:
         Lease() = default;
-        Lease(Lease&& other) noexcept : delegate_(other.delegate_) { other.delegate_ = nullptr; }
+        Lease(Lease&& other) noexcept : serving_(other.serving_) { other.serving_ = 0; }
         Lease& operator=(Lease&& other) noexcept {
             if (this != &other) {
                 release();
-                delegate_ = other.delegate_;
-                other.delegate_ = nullptr;
+                serving_ = other.serving_;
+                other.serving_ = 0;
             }
             return *this;
         }
@@ -35,15 +35,20 @@ public:
 
     private:
         friend class CheckNetwork;
-        explicit Lease(CheckNetworkDelegate* delegate) : delegate_(delegate) {}
+        explicit Lease(unsigned long serving) : serving_(serving) {}
         void release();
-        CheckNetworkDelegate* delegate_ = nullptr;
+        // Which serve() this lease came from; 0: none. Only the newest one may clear the
+        // delegate, so `lease = serve(this)` over an older lease of the same screen keeps it.
+        unsigned long serving_ = 0;
     };
     // Makes `delegate` the one answered, until the lease ends.
     [[nodiscard]] Lease serve(CheckNetworkDelegate* delegate);
 
     // Not owned; null: none.
-    void setDelegate(CheckNetworkDelegate* delegate) { delegate_ = delegate; }
+    void setDelegate(CheckNetworkDelegate* delegate) {
+        delegate_ = delegate;
+        ++serving_;
+    }
     CheckNetworkDelegate* getDelegate() const { return delegate_; }
 
     // Asks the platform; a newer check replaces one still under way.
@@ -55,4 +60,6 @@ private:
     void onReply(const engine::Value& reply);
 
     CheckNetworkDelegate* delegate_ = nullptr;
+    // Counts serve() calls and setDelegate() calls alike: either one ends older leases' say.
+    unsigned long serving_ = 0;
 };

@@ -109,10 +109,11 @@ void UserManager::getInvitalbeFacebookFriend(const std::string& next) {
                               {"token", Value(BridgeReply::text(entry, "token").value_or(""))},
                               {"url", Value(BridgeReply::text(entry, "url").value_or(""))}}));
             }
-            notify(
-                NotificationNames::kGetFriendListInvitable,
-                Value(ValueDict{{"data", Value(std::move(friends))},
-                                {"after", Value(BridgeReply::text(reply, "after").value_or(""))}}));
+            // A page without a cursor says nothing about the next one: the key stays out, so
+            // the list keeps the cursor it had.
+            ValueDict page{{"data", Value(std::move(friends))}};
+            if (auto after = BridgeReply::text(reply, "after")) page["after"] = Value(*after);
+            notify(NotificationNames::kGetFriendListInvitable, Value(std::move(page)));
         },
         &bridgeOwner_);
 }

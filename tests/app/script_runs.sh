@@ -221,6 +221,7 @@ home_menu)
   # From the menu: the greyed mode's notice, the item ring and the round it starts for a life,
   # then back through the pause screen and into the endless mode, which costs nothing.
   cat > menu.txt <<'EOF'
+tap btn_green
 tap sp_pvp
 state
 tap sp_ok
@@ -231,6 +232,7 @@ state
 tap btn_pause
 tap sp_quit
 tap sp_ok
+tap btn_green
 tap sp_endless
 state
 EOF

@@ -114,6 +114,13 @@ TEST_F(CheckNetworkTest, ALeaseEndsItsOwnDelegateOnly) {
         checker->setDelegate(&second);
     }
     EXPECT_EQ(checker->getDelegate(), &second) << "an older lease leaves a newer delegate alone";
+
+    // A screen serving itself again over its own older lease stays served.
+    auto lease = checker->serve(&first);
+    lease = checker->serve(&first);
+    EXPECT_EQ(checker->getDelegate(), &first);
+    lease = {};
+    EXPECT_EQ(checker->getDelegate(), nullptr);
 }
 
 TEST_F(CheckNetworkTest, ChangeReceiverPostsEveryReport) {

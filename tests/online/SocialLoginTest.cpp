@@ -151,6 +151,14 @@ TEST_F(SocialLoginTest, InvitableFriendsComePagedAndCopied) {
                                                     {"url", Value("http://p/bo.png")}})})},
                     {"after", Value("cursor-2")}}));
 
+    // Without a cursor the page says nothing of the next one.
+    posts_.clear();
+    platform().answer("getInvatableFacebookFriendList", dict({{"data", Value(ValueArray{})}}));
+    manager().getInvitalbeFacebookFriend("cursor-2");
+    ASSERT_TRUE(waitForPost(NotificationNames::kGetFriendListInvitable));
+    EXPECT_EQ(onlyPost(NotificationNames::kGetFriendListInvitable),
+              dict({{"data", Value(ValueArray{})}}));
+
     posts_.clear();
     platform().answer("getInvatableFacebookFriendList", Value(3));
     manager().getInvitalbeFacebookFriend("");
