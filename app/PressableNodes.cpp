@@ -9,15 +9,18 @@ using namespace engine;
 
 namespace {
 // Drawing order: children behind (negative z), the node, then the rest; the last hit wins.
-void visit(Node* node, const std::string& name, Node*& found) {
+// `pressable`: only nodes a player could press count (the last step of a path), else any.
+void visit(Node* node, const std::string& name, bool pressable, Node*& found) {
     if (!node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
-        visit(children[i].get(), name, found);
+        visit(children[i].get(), name, pressable, found);
     }
-    if (node->getName() == name && PressableNodes::isPressable(*node)) found = node;
-    for (; i < children.size(); ++i) visit(children[i].get(), name, found);
+    if (node->getName() == name && (!pressable || PressableNodes::isPressable(*node))) {
+        found = node;
+    }
+    for (; i < children.size(); ++i) visit(children[i].get(), name, pressable, found);
 }
 }  // namespace
 
@@ -32,8 +35,17 @@ bool PressableNodes::isPressable(const Node& node) {
 }
 
 Node* PressableNodes::find(Node* root, const std::string& name) {
+    if (!root || name.empty()) return nullptr;
+    // "a/b": the front-most b inside the front-most visible a (the rows' own buttons).
+    const size_t slash = name.find('/');
+    if (slash != std::string::npos) {
+        Node* within = nullptr;
+        visit(root, name.substr(0, slash), false, within);
+        if (!within) return nullptr;
+        return find(within, name.substr(slash + 1));
+    }
     Node* found = nullptr;
-    if (root && !name.empty()) visit(root, name, found);
+    visit(root, name, true, found);
     return found;
 }
 

@@ -15,7 +15,8 @@
 class PressableNodes {
 public:
     // The front-most pressable node named `name` in `root`'s tree (root included); null when
-    // there is none.
+    // there is none. A path "row/button" names the front-most pressable "button" below the
+    // front-most visible node "row" (which need not be pressable), for names that repeat.
     static engine::Node* find(engine::Node* root, const std::string& name);
     static bool isPressable(const engine::Node& node);
     // The centre of the node's content, in world (design) coordinates.

@@ -7,6 +7,7 @@
 #include "board/GameLayer.h"
 #include "board/GameOverLayer.h"
 #include "board/MissionCompleteLayer.h"
+#include "data/GameUtils.h"
 #include "data/PvPUserModel.h"
 #include "data/UserDataModel.h"
 #include "engine/actions/Actions.h"
@@ -141,7 +142,12 @@ void GameLayer::onPushNotificationEndBattle(const Value& answer) {
     }
     int rank = 999;
     const Value& detail = answer["detail"];
-    if (detail.isDictionary() && detail["rank"].isNumber()) rank = detail["rank"].asInt();
+    // The service sends its numbers as decimal text; a number is read the same.
+    if (detail.isDictionary() && (detail["rank"].isNumber() || detail["rank"].isString())) {
+        if (const auto parsed = GameUtils::leadingInt(detail["rank"].asString())) {
+            rank = *parsed;
+        }
+    }
 
     UserManager* users = UserManager::getInstance();
     PvPUserModel* opponent = users->getBattleOpponent();
@@ -152,7 +158,7 @@ void GameLayer::onPushNotificationEndBattle(const Value& answer) {
         theirs < score) {
         char message[512];
         std::snprintf(message, sizeof message, "%s won you on Battle, come back to game now!",
-                      users->getUserDataModel()->getName().c_str());
+                      users->getUserDataModel()->getDisplayName().c_str());
         users->pushNotificationOnBattle(opponent->getPushId(), message);
     }
     ValueDict result{

@@ -21,6 +21,10 @@ std::string formatThousandSeparator(int64_t n);
 // RFC 3986: letters, digits and "-._~" stay, every other byte becomes %XX (upper case).
 std::string urlencode(std::string_view text);
 
+// Undoes urlencode: every %XX (either case) becomes its byte; a "%" not followed by two hex
+// digits stays as it is. "+" stays "+" (urlencode never writes it).
+std::string urldecode(std::string_view text);
+
 // The two upper-case hex digits of one byte.
 std::string char2hex(unsigned char byte);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/GameUtils.h"
 #include "data/RecordFields.h"
 
 using engine::Value;
@@ -60,6 +61,10 @@ Value idArray(const std::vector<int32_t>& ids) {
 }
 
 }  // namespace
+
+std::string UserDataModel::getDisplayName() const {
+    return GameUtils::urldecode(name_);
+}
 
 UserDataModel::UserDataModel()
     : offset_(MaskingOffset::fromClock(kOffsetDivisor)),

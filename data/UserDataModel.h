@@ -38,7 +38,10 @@ public:
 
     virtual const std::string& getID() const { return id_; }
     virtual void setID(const std::string& id) { id_ = id; }
+    // As stored and sent to the web service: percent-encoded (the social login encodes it).
     virtual const std::string& getName() const { return name_; }
+    // The name as a player reads it.
+    std::string getDisplayName() const;
     virtual void setName(const std::string& name) { name_ = name; }
     virtual const std::string& getAvatar() const { return avatar_; }
     virtual void setAvatar(const std::string& avatar) { avatar_ = avatar; }

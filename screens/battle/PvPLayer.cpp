@@ -257,7 +257,7 @@ void PvPLayer::fillRow(Node* cell, const PvPUserModel& opponent, size_t idx) {
         auto avatar = ImageHelper::create();
         avatar->setScaleAfterLoad(0.9f * fs.height, true);
         avatar->setPosition(Vec2(fs.width / 2, fs.height / 2));
-        frame->addChild(avatar, 1);
+        frame->addChild(avatar, -1);
         avatar->setImageUrl(opponent.getImage());
         textLeft = frame->getBoundingBox().getMaxX() + 20;
     }

@@ -247,7 +247,7 @@ void RankingLayer::addOwnRow(float y) {
         layout::shrinkToFit(frame.get(), Size(kCellHeight, 0.9f * kCellHeight));
         paper_->addChild(frame, 2, "own_avatar");
     }
-    ownName_ = nameLabel(record->getName());
+    ownName_ = nameLabel(record->getDisplayName());
     ownScore_ = scoreLabel("");
     const float left = rightOf(frame.get(), kOwnAvatarX) + kTextGap;
     placeWords(paper_.get(), ownName_, ownScore_, left, right, y, kCellHeight);

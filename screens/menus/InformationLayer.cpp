@@ -222,7 +222,7 @@ void InformationLayer::fillScoreBoard(Sprite* scoreBoard) {
         y -= heightOf(frame.get());
     }
     const std::string name =
-        user->getIsLogin() ? GameUtils::truncateStringByLength(record->getName(), kOwnNameLength)
+        user->getIsLogin() ? GameUtils::truncateStringByLength(record->getDisplayName(), kOwnNameLength)
                            : std::string("Me");
     ownName_ = label(name, kNameFont, 42, kBrown);
     if (ownName_) {

@@ -95,7 +95,7 @@ bool ProfileLayer::init() {
 
     // Everything is made first and measured, so the board can be as tall as its column.
     auto frame = pictures::sprite("sp_avatar.png");
-    name_ = Label::createWithTTF(record->getName(), "SFUDINENGALT.TTF", 66, Size(0, 0),
+    name_ = Label::createWithTTF(record->getDisplayName(), "SFUDINENGALT.TTF", 66, Size(0, 0),
                                  TextHAlignment::Center);
     if (name_) {
         name_->enableOutline(kBrown, 3);

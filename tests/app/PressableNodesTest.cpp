@@ -79,3 +79,28 @@ TEST_F(PressableNodesTest, TheFrontMostVisiblePressableNodeOfTheNameIsFoundAndIt
     director().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, plain.get());
     EXPECT_EQ(PressableNodes::find(&scene(), "panel"), plain.get());
 }
+
+TEST_F(PressableNodesTest, APathPicksTheButtonOfOneRowWhenEveryRowHasOne) {
+    std::vector<RefPtr<MenuItem>> buttons;
+    for (int i = 0; i < 3; ++i) {
+        auto row = Node::create();
+        row->setName("row_" + std::to_string(i));
+        row->setPosition(Vec2(0, 200.0f * i));
+        auto button = MenuItem::create([](MenuItem*) {});
+        button->setContentSize(Size(100, 60));
+        button->setName("btn_go");
+        auto menu = Menu::create(button);
+        menu->setPosition(Vec2());
+        row->addChild(menu);
+        scene().addChild(row);
+        buttons.push_back(button);
+    }
+    advanceFrames(1);
+    EXPECT_EQ(PressableNodes::find(&scene(), "btn_go"), buttons[2].get()) << "the front-most";
+    EXPECT_EQ(PressableNodes::find(&scene(), "row_0/btn_go"), buttons[0].get());
+    EXPECT_EQ(PressableNodes::find(&scene(), "row_1/btn_go"), buttons[1].get());
+    buttons[1]->setEnabled(false);
+    EXPECT_EQ(PressableNodes::find(&scene(), "row_1/btn_go"), nullptr) << "never another row's";
+    EXPECT_EQ(PressableNodes::find(&scene(), "row_9/btn_go"), nullptr);
+    EXPECT_EQ(PressableNodes::find(&scene(), "row_0/"), nullptr);
+}

@@ -7,6 +7,7 @@
 #include "board/PauseLayer.h"
 #include "data/ItemModeData.h"
 #include "data/NotificationNames.h"
+#include "data/PvPUserModel.h"
 #include "data/UserDataModel.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/text/Label.h"
@@ -14,6 +15,7 @@
 #include "tests/board/PlayScreenFixture.h"
 #include "tests/support/LoopbackWebService.h"
 #include "widgets/PopupLayer.h"
+#include "widgets/ScreenRoutes.h"
 #include "widgets/TutorialLayer.h"
 
 using namespace engine;
@@ -201,6 +203,41 @@ TEST_F(GameModesTest, BattleTimingOutAsksTheServerForTheResultAndRetries) {
     advance(0.5);  // the notice pops in
     ASSERT_TRUE(tapNode(PopupLayer::kNameOK));
     EXPECT_TRUE(waitFor([&] { return requestsTo(service, kEndFight) == 2; }));
+}
+
+TEST_F(GameModesTest, ABattleAcceptedByTheServerShowsItsResultWithTheRankItSent) {
+    std::vector<ValueDict> shown;
+    auto route = ScreenRoutes::addDialog(DialogRoute::BattleComplete,
+                                         [&](Node* parent, int, const ValueDict& arguments) {
+                                             shown.push_back(arguments);
+                                             return parent;
+                                         });
+    // The service writes its numbers as text; a number or nothing at all are read too.
+    const struct {
+        const char* answer;
+        int rank;
+    } cases[] = {
+        {R"({"status":true,"detail":{"rank":"12"}})", 12},
+        {R"({"status":true,"detail":{"rank":7}})", 7},
+        {R"({"status":true,"detail":{"rank":"first"}})", 999},
+        {R"({"status":true})", 999},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        shown.clear();
+        testsupport::LoopbackWebService service;
+        testsupport::LoopbackWebService::Reply accepted;
+        accepted.body = c.answer;
+        service.reply(kEndFight, accepted);
+        UserManager::getInstance()->setWebServiceUrl(service.url(""));
+        UserManager::getInstance()->setBattleOpponent(PvPUserModel::createFromDictionary(
+            Value(ValueDict{{"userid", Value("op-1")}, {"point", Value("50")}})));
+        newScreen(5, kGameModeBattle);
+        advance(303);
+        ASSERT_TRUE(waitFor([&] { return !shown.empty(); }));
+        EXPECT_EQ(shown[0]["rank"], Value(c.rank));
+        EXPECT_EQ(shown[0]["won"], Value(false)) << "no points do not beat the opponent's 50";
+    }
 }
 
 }  // namespace

@@ -61,7 +61,15 @@ TEST(GameUtilsTest, UrlEncodingKeepsOnlyUnreservedBytes) {
         {std::string("\0\x7f\xff", 3), "%00%7F%FF"},
         {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(GameUtils::urlencode(c.text), c.encoded);
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameUtils::urlencode(c.text), c.encoded);
+        EXPECT_EQ(GameUtils::urldecode(c.encoded), c.text) << "decoding undoes it";
+    }
+    // What a stored name may hold besides: lower-case digits, and stray or cut-off escapes,
+    // which stay as they are.
+    const std::pair<const char*, std::string> decoded[] = {
+        {"%c3%a9", kE}, {"100%", "100%"}, {"%4", "%4"}, {"%zz%41", "%zzA"}, {"a+b", "a+b"}};
+    for (const auto& [text, plain] : decoded) EXPECT_EQ(GameUtils::urldecode(text), plain) << text;
 
     EXPECT_EQ(GameUtils::char2hex(0x00), "00");
     EXPECT_EQ(GameUtils::char2hex(0xab), "AB");

@@ -4,7 +4,8 @@
 //   fake_game_service URL_FILE TOKEN
 //
 // It listens on a free loopback port, writes its base address to URL_FILE and answers until it
-// is sent SIGTERM or SIGINT. The graph service is under "/graph": "/graph/me" knows one account,
+// is sent SIGTERM or SIGINT; then it prints the path of every request it had, one a line, in
+// the order they came. The graph service is under "/graph": "/graph/me" knows one account,
 // whose access token is TOKEN. The battle rules are the simplest a test can read back: three
 // turns a day, a won battle (more points than the opponent's) moves the player 5 places up and
 // adds 30 points, a lost one 2 places down; every battle goes into the history. Avatars are
@@ -295,5 +296,6 @@ int main(int argc, char** argv) {
     }
     int signal = 0;
     sigwait(&stop, &signal);
+    for (const auto& request : web.requests()) std::printf("%s\n", request.path.c_str());
     return 0;
 }

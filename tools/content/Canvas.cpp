@@ -193,6 +193,13 @@ void Canvas::fill(const Rgba& c) {
     cairo_fill_preserve(cr_);
 }
 
+void Canvas::erase() {
+    cairo_save(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+    cairo_fill_preserve(cr_);
+    cairo_restore(cr_);
+}
+
 void Canvas::fillVertical(const Rgba& top, const Rgba& bottom, double y0, double y1) {
     fillLinear(top, bottom, {0, y0}, {0, y1});
 }

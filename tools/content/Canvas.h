@@ -60,6 +60,8 @@ public:
 
     // Painting keeps the current path, so a fill can be followed by a stroke.
     void fill(const Rgba& c);
+    // Makes the current path's inside fully transparent (a window through a frame).
+    void erase();
     void fillVertical(const Rgba& top, const Rgba& bottom, double y0, double y1);
     void fillLinear(const Rgba& from, const Rgba& to, Pt p0, Pt p1);
     void fillRadial(const Rgba& inner, const Rgba& outer, double cx, double cy, double r);

@@ -338,11 +338,11 @@ void addPlayFrames(FrameCatalog& catalog) {
         c.newPath();
         c.roundedRect(6, 6, 128, 128, 22);
         c.fillVertical(looks::kGold.light, looks::kGold.dark, 6, 134);
+        // A window: the picture of the player sits behind the frame, and until it has come
+        // the picture's own stand-in shows through.
         c.newPath();
         c.roundedRect(13, 13, 114, 114, 16);
-        c.fill(Rgba::hex(0x5A3A2A));
-        c.newPath();
-        icons::person(c, 70, 76, 90, Tone::of(0xB89A88, 0x8A6A58, 0x4A3428));
+        c.erase();
     });
     catalog.addFrame("sp_popup_info.png", kAtlasPlay, 250, 150,
                      [](Canvas& c) { looks::paper(c, 2, 2, c.width() - 4, c.height() - 4, 26); });

@@ -144,8 +144,18 @@ void addWorldFrames(FrameCatalog& catalog) {
         catalog.addFrame(b.name, kAtlasWorld, 150, 150,
                          [tone, icon](Canvas& c) { roundButton(c, tone, icon); });
     }
-    catalog.addFrame("sp_board_battle.png", kAtlasWorld, 240, 240,
-                     [](Canvas& c) { inset(c, 40, 0.75); });
+    // The battle lists' rows write in dark brown: a pale, slightly sunken board under them.
+    catalog.addFrame("sp_board_battle.png", kAtlasWorld, 240, 240, [](Canvas& c) {
+        const double w = c.width(), h = c.height();
+        c.newPath();
+        c.roundedRect(2, 2, w - 4, h - 4, 40);
+        c.fillVertical(Rgba::hex(0xE9D3A8), Rgba::hex(0xF4E4C4), 2, 40);
+        c.stroke(Rgba::hex(0xB08250), 4);
+        c.newPath();
+        c.roundedRect(8, 8, w - 16, h - 16, 34);
+        c.stroke(Rgba::hex(0xFFF6E2, 0.8), 2);
+        c.newPath();
+    });
     catalog.addFrame("btn_challenge.png", kAtlasWorld, 250, 96,
                      [](Canvas& c) { captionButton(c, "FIGHT!", looks::kRed, 46); });
 
