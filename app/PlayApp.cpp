@@ -19,6 +19,7 @@
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/PreferenceStore.h"
+#include "online/GraphFriends.h"
 #include "online/GraphLogin.h"
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
@@ -106,6 +107,8 @@ void PlayApp::startServices() {
     settings.adNetwork = BuildSettings::kAdNetwork;
     auto desktop = std::make_shared<platform::DesktopPlatform>(std::move(settings));
     desktop->setSocialLogin(GraphLogin::make(graph));
+    GraphFriends::Calls friends = GraphFriends::make(graph);
+    desktop->setFriends(std::move(friends.friends), std::move(friends.invite));
     UserManager* users = UserManager::getInstance();
     users->setGraphServiceUrl(graph);
     if (options_.webService) users->setWebServiceUrl(*options_.webService);

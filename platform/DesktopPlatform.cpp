@@ -140,10 +140,25 @@ void DesktopPlatform::receive(const std::string& message, const Value& params,
         log("social logout");
         answer(Value(ValueDict{}));
     } else if (message == "getFacebookFriendList" || message == "getInvatableFacebookFriendList") {
-        answer(Value());
+        if (settings_.graphServiceHost.empty() || !friendLists_ || selector.empty()) {
+            answer(Value());
+        } else {
+            friendLists_(message == "getInvatableFacebookFriendList", text("next"),
+                         [reply, selector](Value v) { reply(selector, std::move(v)); });
+        }
     } else if (message == "InviteFriendPlayLevel") {
-        log("invitation to " + std::to_string(params["tokens"].size()) + " friends not sent");
-        answer(flagReply("success", false));
+        std::vector<std::string> tokens;
+        for (const Value& t : params["tokens"].asArray()) {
+            if (t.isString()) tokens.push_back(t.asString());
+        }
+        if (settings_.graphServiceHost.empty() || !invitations_ || selector.empty()) {
+            log("invitation to " + std::to_string(tokens.size()) + " friends not sent");
+            answer(flagReply("success", false));
+        } else {
+            log("invitation to " + std::to_string(tokens.size()) + " friends");
+            invitations_(std::move(tokens), text("message"),
+                         [reply, selector](Value v) { reply(selector, std::move(v)); });
+        }
     } else if (message == "GetPushNotificationUserID") {
         answer(Value());
     } else if (message == "PushNotificationToUser") {

@@ -29,6 +29,13 @@ public:
     // `answer` takes the login reply ("id", "name", "email", "token"; null when it failed) and
     // may be called from any thread.
     using SocialLogin = std::function<void(std::function<void(engine::Value)> answer)>;
+    // The friend lists ("data" of ids; or of "name", "token", "url" with the next page's
+    // "after" when `invitable`) and the invitations ({"success": "true"|"false"}); null answers
+    // fail. May answer from any thread.
+    using FriendLists = std::function<void(bool invitable, std::string after,
+                                           std::function<void(engine::Value)> answer)>;
+    using Invitations = std::function<void(std::vector<std::string> tokens, std::string message,
+                                           std::function<void(engine::Value)> answer)>;
 
     struct Settings {
         // Read in order; the first one that holds an id is used.
@@ -62,6 +69,12 @@ public:
 
     // Used only when a graph-service host is configured.
     void setSocialLogin(SocialLogin login) { socialLogin_ = std::move(login); }
+    // The same for the social network's friends; without them the lists fail and no
+    // invitation is sent.
+    void setFriends(FriendLists lists, Invitations invitations) {
+        friendLists_ = std::move(lists);
+        invitations_ = std::move(invitations);
+    }
 
     // The device id for a machine id: 32 hex digits of a salted SHA-256, "" for an empty id.
     static std::string deviceIdFor(const std::string& machineId);
@@ -77,6 +90,8 @@ private:
 
     Settings settings_;
     SocialLogin socialLogin_;
+    FriendLists friendLists_;
+    Invitations invitations_;
 
     std::mutex watchMutex_;
     std::condition_variable watchWake_;

@@ -84,8 +84,13 @@ bool ConnectLayer::init(bool expired) {
         auto reward =
             label("Your reward for first login: " + std::to_string(kFirstLoginGems), 52, kRed);
         auto gem = pictures::sprite("sp_gem_1.png");
-        const float rewardWidth = reward ? reward->getContentSize().width : 0;
         const float gemWidth = gem ? gem->getContentSize().width : 0;
+        // The line keeps inside the paper, with the gem beside it.
+        if (reward) {
+            layout::shrinkToFit(reward.get(), Size(0.9f * p.width - gemWidth - 10,
+                                                   reward->getContentSize().height));
+        }
+        const float rewardWidth = reward ? reward->getBoundingBox().size.width : 0;
         const float rowHeight = std::max(heightOf(reward.get()), heightOf(gem.get()));
         const float y = below - kRewardGap - rowHeight / 2;
         float x = (p.width - rewardWidth - gemWidth - 10) / 2;

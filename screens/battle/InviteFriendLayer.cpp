@@ -111,7 +111,10 @@ bool InviteFriendLayer::init() {
 void InviteFriendLayer::addButtons() {
     const Size f = panel_->getContentSize();
     if (auto exit = pictures::button("btn_exit.png")) {
-        exit->setPosition(Vec2(f.width - 10, f.height - 10));
+        // The corner of a full-width panel is the screen's edge: the button's centre keeps
+        // half of it inside, so the whole button stays on screen.
+        const float half = exit->getContentSize().width / 2;
+        exit->setPosition(Vec2(std::min(f.width - 10, f.width - half - 10), f.height - 10));
         exit->setTag(kTagExit);
         exit->addTouchEventListener([this](ImageButton*, TouchEventType type) {
             if (type == TouchEventType::Ended) exitPressed();
@@ -189,12 +192,16 @@ void InviteFriendLayer::fillCell(Node* cell, size_t idx) {
 }
 
 void InviteFriendLayer::addTick(Node* cell) {
-    auto tick = pictures::panel("sp_finish.png");
+    // The tick is a small round stamp: stretched over the cell it would be a smear, so it sits
+    // as a badge on the avatar's lower right corner (the avatar stands at x 40, centred).
+    auto tick = pictures::sprite("sp_finish.png");
     if (!tick) return;
-    tick->setPreferredSize(cellSize_);
-    tick->setAnchorPoint(Vec2(0, 0.5f));
-    tick->setPosition(Vec2(10, cellSize_.height / 2));
-    cell->addChild(tick, 0, "stick");
+    auto probe = pictures::sprite("sp_avatar.png");
+    const Size frame = probe ? probe->getContentSize() : Size(140, 140);
+    const float th = tick->getContentSize().height;
+    if (th > 0) tick->setScale(0.45f * frame.height / th);
+    tick->setPosition(Vec2(40 + frame.width - 10, cellSize_.height / 2 - frame.height / 2 + 10));
+    cell->addChild(tick, 4, "stick");
 }
 
 bool InviteFriendLayer::isChosen(const std::string& token) const {

@@ -106,8 +106,15 @@ public:
         web.handle("/minigame/user/getpoint", [this](const auto&) { return json(pointRanking()); });
         web.handle("/gametarnwick/log/get", [this](const auto&) { return storedRecord(); });
         web.handle("/gametarnwick/log/update", [this](const auto& r) { return keepRecord(r); });
-        web.handle("/gametarnwick/log/ranking", [](const auto&) {
-            return json(dict({{"ranking", list()}, {"map_id", Value(1)}}));
+        web.handle("/gametarnwick/log/ranking", [this](const auto& r) { return mapRanking(r); });
+        web.handle("/graph/me/friends", [](const auto&) {
+            ValueArray ids;
+            for (const Opponent& o : kOpponents) ids.push_back(dict({{"id", Value(o.id)}}));
+            return json(dict({{"data", list(std::move(ids))}}));
+        });
+        web.handle("/graph/me/invitable_friends", [this](const auto& r) { return invitable(r); });
+        web.handle("/graph/me/invitations", [](const auto&) {
+            return json(dict({{"success", Value(true)}}));
         });
         web.handle("/gametarnwick/battle/getall", [this](const auto&) { return battleList(); });
         web.handle("/gametarnwick/battle/startfight", [this](const auto&) { return startFight(); });
@@ -161,6 +168,37 @@ private:
                                  {"avatar", Value(picture(static_cast<int>(i)))}}));
         }
         return list(std::move(rows));
+    }
+
+    // The friends' best on a map: the first three players, a little apart.
+    LoopbackWebService::Reply mapRanking(const LoopbackWebService::Request& request) const {
+        const Value sent =
+            testsupport::decodeRequestFrame(request.body, BuildSettings::kUserDataKey);
+        const int map = sent.isDictionary() ? sent["map_id"].asInt() : 1;
+        ValueArray rows;
+        for (int i = 0; i < 3; ++i) {
+            rows.push_back(dict({{"score", Value(std::to_string(900 - 200 * i + 37 * map))},
+                                 {"name", Value(kOpponents[i].name)},
+                                 {"avatar", Value(picture(i))}}));
+        }
+        return json(dict({{"ranking", list(std::move(rows))}, {"map_id", Value(map)}}));
+    }
+
+    // Friends who do not play yet, five to a page, in two pages.
+    LoopbackWebService::Reply invitable(const LoopbackWebService::Request& request) const {
+        static const char* const kNames[] = {"Bram Hollow", "Cora Vale",   "Dunstan Reed",
+                                             "Elsie Brook", "Fenn Ashby",  "Gwen Tallow",
+                                             "Hale Marrow", "Isla Fernby", "Jory Thistle"};
+        const bool second = request.query.find("after=page2") != std::string::npos;
+        ValueArray friends;
+        for (size_t i = second ? 5 : 0; i < (second ? std::size(kNames) : 5); ++i) {
+            friends.push_back(dict({{"name", Value(kNames[i])},
+                                    {"token", Value("invite-" + std::to_string(i))},
+                                    {"url", Value(picture(static_cast<int>(i % 6)))}}));
+        }
+        ValueDict page{{"data", list(std::move(friends))}};
+        if (!second) page["after"] = Value("page2");
+        return json(Value(std::move(page)));
     }
 
     LoopbackWebService::Reply storedRecord() {

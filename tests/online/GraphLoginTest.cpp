@@ -3,6 +3,8 @@
 
 #include "online/GraphLogin.h"
 
+#include "online/GraphFriends.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -28,6 +30,9 @@ protected:
         auto desktop = std::make_shared<platform::DesktopPlatform>(settings);
         desktop->setSocialLogin(
             GraphLogin::make(service().url("/graph"), [token] { return token; }));
+        GraphFriends::Calls friends =
+            GraphFriends::make(service().url("/graph"), [token] { return token; });
+        desktop->setFriends(std::move(friends.friends), std::move(friends.invite));
         bridge().setPlatform(desktop);
     }
     std::vector<std::string> log_;
@@ -74,6 +79,67 @@ TEST_F(GraphLoginTest, NoTokenNoAccountOrNoServiceIsAFailedLogin) {
         EXPECT_EQ(onlyPost(NotificationNames::kLoginToGame), Value(false));
         EXPECT_EQ(requestsTo("/minigame/user/insertuser").size(), before);
     }
+}
+
+TEST_F(GraphLoginTest, FriendsAndInvitationsGoThroughTheGraphService) {
+    start();
+    service().reply("/graph/me/friends",
+                    json(R"({"data":[{"id":"f1"},{"name":"no id"},{"id":"f2"}]})"));
+    service().handle("/graph/me/invitable_friends", [](const auto& request) {
+        const bool second = request.query.find("after=p%2B2") != std::string::npos;
+        return json(second ? R"({"data":[{"name":"Cy","token":"t3","url":"http://p/c.png"}]})"
+                           : R"({"data":[{"name":"Al","token":"t1"},{"name":"no token"}],
+                               "after":"p+2"})");
+    });
+    service().reply("/graph/me/invitations", json(R"({"success":true})"));
+    useDesktop("tok,1");
+    record().setID("me-1");  // friends are asked for a logged-in player only
+
+    manager().getFacebookFriend();
+    ASSERT_TRUE(waitForPost(NotificationNames::kGetFriendList));
+    EXPECT_EQ(onlyPost(NotificationNames::kGetFriendList),
+              Value(engine::ValueArray{Value("f1"), Value("f2")}));
+
+    manager().getInvitalbeFacebookFriend("");
+    ASSERT_TRUE(waitForPost(NotificationNames::kGetFriendListInvitable));
+    const Value first = postsOf(NotificationNames::kGetFriendListInvitable).back().object;
+    ASSERT_EQ(first["data"].size(), 1u) << "a friend without a token cannot be invited";
+    EXPECT_EQ(first["data"].asArray()[0]["name"], Value("Al"));
+    EXPECT_EQ(first["after"], Value("p+2"));
+    manager().getInvitalbeFacebookFriend("p+2");
+    ASSERT_TRUE(waitForPost(NotificationNames::kGetFriendListInvitable, 2));
+    const Value last = postsOf(NotificationNames::kGetFriendListInvitable).back().object;
+    EXPECT_EQ(last["data"].asArray()[0]["token"], Value("t3"));
+    EXPECT_TRUE(last["after"].isNull()) << "the last page names no next one";
+
+    manager().inviteFriendPlayLevel({"t1", "t,3"});
+    ASSERT_TRUE(waitForPost(NotificationNames::kInviteFriend));
+    EXPECT_EQ(onlyPost(NotificationNames::kInviteFriend), Value(true));
+    const auto sent = requestsTo("/graph/me/invitations");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].method, "POST");
+    EXPECT_EQ(sent[0].query, "access_token=tok%2C1");
+    EXPECT_EQ(sent[0].body.rfind("tokens=t1,t%2C3&message=", 0), 0u) << sent[0].body;
+    for (const auto& line : log_) EXPECT_EQ(line.find("tok,1"), std::string::npos) << line;
+}
+
+TEST_F(GraphLoginTest, WithoutATokenOrAnAnswerTheFriendListsFail) {
+    start();
+    service().reply("/graph/me/friends", json(R"({"error":{"message":"bad token"}})"));
+    useDesktop("t");
+    record().setID("me-1");
+    manager().getFacebookFriend();
+    ASSERT_TRUE(waitForPost(NotificationNames::kGetFriendList));
+    EXPECT_TRUE(onlyPost(NotificationNames::kGetFriendList).isNull());
+
+    useDesktop("");
+    manager().getInvitalbeFacebookFriend("");
+    ASSERT_TRUE(waitForPost(NotificationNames::kGetFriendListInvitable));
+    EXPECT_TRUE(onlyPost(NotificationNames::kGetFriendListInvitable).isNull());
+    manager().inviteFriendPlayLevel({"t1"});
+    ASSERT_TRUE(waitForPost(NotificationNames::kInviteFriend));
+    EXPECT_EQ(onlyPost(NotificationNames::kInviteFriend), Value(false));
+    EXPECT_TRUE(requestsTo("/graph/me/invitable_friends").empty());
 }
 
 }  // namespace
