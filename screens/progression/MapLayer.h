@@ -82,6 +82,8 @@ public:
     static constexpr float kMarkerHalfPeriod = 1.5f;
     static constexpr float kPulseScale = 1.4f;
     static constexpr float kPulseHalf = 0.25f;
+    // The room a friend bubble keeps from the screen's sides.
+    static constexpr float kBubbleMargin = 10;
     // The ring's backdrop over the map.
     static constexpr float kRingDim = 200;
     static constexpr int kFullLives = 5;
@@ -127,6 +129,8 @@ public:
     // Fills the bubble tagged `levelId` with up to 2 (small) or 4 friends of `friends` (an
     // array of results with "image"); nothing for an empty array or an unknown bubble.
     void showRankingType(const engine::Value& friends, int levelId, bool small);
+    // Moves a bubble sideways, from where the map file puts it, so all of it is on screen.
+    void keepOnScreen(engine::ImageButton* bubble, int levelId);
 
     // --- answers of what the screen opens
     void informationLayerDidExit(InformationLayer*) override {}
@@ -176,6 +180,8 @@ private:
     std::map<std::string, engine::ValueArray> friendLists;
     // Bubbles in their large form, by first level id.
     std::map<int, bool> friendLarge_;
+    // Where each bubble stands by the map file, before keepOnScreen moved it.
+    std::map<int, float> friendHomeX_;
     // The level being started, kept alive until the curtain has made the round.
     engine::RefPtr<PuzzlesModel> chosen_;
 };

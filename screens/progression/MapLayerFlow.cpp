@@ -204,6 +204,27 @@ void MapLayer::onClickFriend(ImageButton* bubble) {
     showRankingType(Value(it->second), bubble->getTag(), nowLarge);
 }
 
+void MapLayer::keepOnScreen(ImageButton* bubble, int levelId) {
+    Node* parent = bubble->getParent();
+    if (!parent) return;
+    // Grown near the paper's edge, a bubble would hang off the screen: it moves in just enough
+    // (its home is where the map file puts it).
+    const float home = friendHomeX_.emplace(levelId, bubble->getPositionX()).first->second;
+    bubble->setPositionX(home);
+    const Vec2 o = parent->convertToWorldSpace(Vec2(0, 0));
+    const float scale = parent->convertToWorldSpace(Vec2(1, 0)).x - o.x;
+    if (scale <= 0) return;
+    const float half = bubble->getContentSize().width / 2;
+    const float left = parent->convertToWorldSpace(Vec2(home - half, 0)).x;
+    const float right = parent->convertToWorldSpace(Vec2(home + half, 0)).x;
+    const float minX = visibleOrigin_.x + kBubbleMargin;
+    const float maxX = visibleOrigin_.x + visibleSize_.width - kBubbleMargin;
+    float shift = 0;
+    if (right > maxX) shift = maxX - right;
+    if (left + shift < minX) shift = minX - left;
+    bubble->setPositionX(home + shift / scale);
+}
+
 void MapLayer::showRankingType(const Value& friends, int levelId, bool small) {
     if (!friends.isArray() || friends.asArray().empty()) return;
     ImageButton* bubble = getFriendButton(levelId);
@@ -223,6 +244,7 @@ void MapLayer::showRankingType(const Value& friends, int levelId, bool small) {
     if (!small) size = Size(size.width * 1.5f, size.height * 2.4f);
     bubble->setContentSize(size);
     holder->setContentSize(size);
+    keepOnScreen(bubble, levelId);
     if (auto backdrop = pictures::panel(kBubblePicture)) {
         backdrop->setContentSize(size);
         backdrop->setAnchorPoint(Vec2(0, 0));

@@ -427,4 +427,36 @@ TEST_F(MapLayerTest, AFriendBubbleShowsTwoFriendsSmallAndUpToFourLarge) {
     EXPECT_EQ(dialogOfMap<InformationLayer>(), nullptr);
 }
 
+TEST_F(MapLayerTest, AGrownBubbleNearTheEdgeMovesInToStayOnScreen) {
+    writeModel("MapModel.json", R"([
+      {"id": 1, "image": "map1.png", "imageselect": "map1_locked.png", "position": [0, 50],
+       "friendPos": [1040, 500], "levels": [{"level": 1, "position": [100, 100]}]}
+    ])");
+    MapLayer* map = openSettledMap();
+    ASSERT_NE(map, nullptr);
+    ImageButton* bubble = map->getFriendButton(1);
+    ASSERT_NE(bubble, nullptr);
+    const float home = bubble->getPositionX();
+    NotificationCenter::getInstance()->postNotification(
+        NotificationNames::kGetTopRankingMapFriend,
+        Value(ValueDict{{"data", Value(ValueArray{Value(ValueDict{{"image", Value("x")}})})},
+                        {"level", Value(1)}}));
+    const float width = director().getVisibleSize().width;
+    auto worldSpan = [&] {
+        const Size s = bubble->getContentSize();
+        Node* parent = bubble->getParent();
+        const Vec2 at = bubble->getPosition();
+        return std::make_pair(parent->convertToWorldSpace(Vec2(at.x - s.width / 2, 0)).x,
+                              parent->convertToWorldSpace(Vec2(at.x + s.width / 2, 0)).x);
+    };
+    for (const char* form : {"small", "large", "small again"}) {
+        SCOPED_TRACE(form);
+        const auto [left, right] = worldSpan();
+        EXPECT_GE(left, 0);
+        EXPECT_LE(right, width);
+        EXPECT_LT(bubble->getPositionX(), home) << "moved in from the edge";
+        tap(centreOf(bubble));
+    }
+}
+
 }  // namespace
