@@ -2,8 +2,9 @@
 // ("map_<id>.png"), the same tile while the land is still locked ("map_<id>_lock.png") and the
 // backdrop of its levels' play screen ("bg_map_<id>.png"). The lands follow the particle
 // effects the play screen gives each map: 1 forest, 2 sea, 3 cave, 4 volcano, 5 ruins
-// (vestige), 6 graveyard. Tiles carry no path: the campaign screen dots its own between the
-// level buttons.
+// (vestige), 6 graveyard. Tiles carry no level path: the campaign screen dots its own between
+// the level buttons. The sea round each island, with the route on to the next land, is painted
+// by MapSea; on the paper the tiles have to read as one chart.
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@
 
 #include "tools/content/Icons.h"
 #include "tools/content/Looks.h"
+#include "tools/content/MapSea.h"
 #include "tools/content/Painters.h"
 
 namespace content {
@@ -32,6 +34,26 @@ struct Land {
     int id;
     Rgba sea, ground, groundDark, sky0, sky1, sky2, ridge;
 };
+
+// The island of each land on its tile: half sizes, squareness and roughness of the shore
+// (rugged for the cave and the volcano), and the colour of its beach. Every island holds its
+// grid of level buttons and stays clear of the tile's faded border.
+struct Island {
+    double rx, ry, squareness, rough;
+    Rgba shore;
+};
+
+const Island kIslands[] = {
+    {380, 400, 2.4, 1.0, Rgba::hex(0xE6D29A)}, {376, 392, 2.3, 1.1, Rgba::hex(0xFFF2CC)},
+    {382, 398, 2.5, 1.4, Rgba::hex(0x8A7CA6)}, {376, 398, 2.4, 1.5, Rgba::hex(0x4E4440)},
+    {380, 398, 2.4, 1.0, Rgba::hex(0xF8E6B6)}, {378, 398, 2.4, 1.2, Rgba::hex(0x7A8480)},
+};
+
+mapsea::Coast coastOf(const Land& land) {
+    const Island& i = kIslands[land.id - 1];
+    return mapsea::Coast({kTileW / 2.0, kTileH / 2.0}, i.rx, i.ry, i.squareness, i.rough,
+                         static_cast<unsigned>(land.id * 977 + 3));
+}
 
 const Land kLands[] = {
     {1, Rgba::hex(0x3A8AB0), Rgba::hex(0x7CC250), Rgba::hex(0x3C7A2A), Rgba::hex(0x1E2A4A),
@@ -167,41 +189,65 @@ void palm(Canvas& c, double x, double y, double s) {
                     looks::kGreen);
 }
 
-// One land's tile: a coast of gentle waves around the ground, scenery scattered on it.
-void tile(Canvas& c, const Land& land) {
+// Drops soft shadows under scenery so it stands on the ground instead of floating over it.
+void footShadow(Canvas& c, double x, double y, double s) {
+    c.newPath();
+    c.ellipse(x + s * 0.06, y - s * 0.02, s * 0.34, s * 0.09);
+    c.fill(kInk.withAlpha(0.2));
+    c.newPath();
+}
+
+// A land's share of the sea. The canvas must still be empty: the sea's faded border touches
+// everything on it.
+void sea(Canvas& c, const Land& land, const mapsea::Coast& coast) {
+    const Island& shape = kIslands[land.id - 1];
+    mapsea::Chart chart;
+    chart.land = land.id;
+    chart.water = land.sea;
+    chart.island = &coast;
+    chart.isletGround = land.ground;
+    chart.isletShore = shape.shore;
+    chart.routeIn = land.id > 1;
+    chart.routeOut = land.id < 6;
+    mapsea::paintSea(c, chart);
+}
+
+// The island standing out of its sea on a cliff, a beach round shaded ground, and the land's
+// scenery.
+void island(Canvas& c, const Land& land, const mapsea::Coast& coast) {
     const double W = c.width(), H = c.height();
     cairo_t* cr = c.cr();
+    const Island& shape = kIslands[land.id - 1];
     std::mt19937 rng(static_cast<unsigned>(land.id * 97 + 5));
     std::uniform_real_distribution<double> u(0, 1);
-    // The ground: a wobbly rounded shape.
-    auto coast = [&](double grow) {
-        c.newPath();
-        const int n = 72;
-        for (int i = 0; i <= n; ++i) {
-            const double a = 2 * kPi * i / n;
-            const double wob =
-                1 + 0.05 * std::sin(a * 5 + land.id) + 0.03 * std::sin(a * 11 + 2 * land.id);
-            const double x = W / 2 + (W * 0.46 + grow) * wob * std::cos(a);
-            const double y = H / 2 + (H * 0.45 + grow) * wob * std::sin(a);
-            if (i == 0)
-                cairo_move_to(cr, x, y);
-            else
-                cairo_line_to(cr, x, y);
-        }
-        cairo_close_path(cr);
-    };
-    coast(-4);
-    c.fill(land.sea.withAlpha(0.0));
-    // Shallow water around the coast, then the coast line and the ground.
-    coast(-2);
-    c.stroke(land.sea.lighter(0.4).withAlpha(0.7), 26);
-    coast(-20);
-    c.fillVertical(land.ground.lighter(0.15), land.groundDark, 0, H);
-    c.stroke(kInk, 6);
-    // Grass tufts, sand ripples or cracks, by land.
+    constexpr double kCliff = 16, kBeach = 15;
+    // The cliff: the island's outline dropped below it, showing on its south side.
     cairo_save(cr);
-    coast(-26);
+    cairo_translate(cr, 0, kCliff);
+    c.newPath();
+    coast.trace(c, 0);
+    c.fillVertical(land.groundDark.darker(0.2), land.groundDark.darker(0.6), H * 0.4, H);
+    c.stroke(kInk, 6);
+    cairo_restore(cr);
+    c.newPath();
+    coast.trace(c, 0);
+    c.fill(shape.shore);
+    c.stroke(kInk, 6);
+    c.newPath();
+    coast.trace(c, -kBeach);
+    c.fillVertical(land.ground.lighter(0.15), land.groundDark, 0, H);
+    c.stroke(shape.shore.darker(0.35).withAlpha(0.7), 2.5);
+    cairo_save(cr);
     c.clipToPath();
+    // Light from the upper left; the ground sinks away towards the shore.
+    c.newPath();
+    c.roundedRect(0, 0, W, H, 0);
+    c.fillRadial(kWhite.withAlpha(0.2), kWhite.withAlpha(0.0), W * 0.38, H * 0.34, W * 0.5);
+    c.newPath();
+    coast.trace(c, -kBeach);
+    c.stroke(land.groundDark.darker(0.3).withAlpha(0.14), 90);
+    c.stroke(land.groundDark.darker(0.3).withAlpha(0.16), 36);
+    // Grass tufts, sand ripples or cracks, by land.
     for (int i = 0; i < 90; ++i) {
         const double x = u(rng) * W, y = u(rng) * H, len = 10 + u(rng) * 18;
         c.newPath();
@@ -232,16 +278,24 @@ void tile(Canvas& c, const Land& land) {
         c.stroke(kInk, 4);
     }
     cairo_restore(cr);
-    // Scenery, back to front so nearer pieces overlap farther ones.
-    std::vector<std::pair<double, double>> spots;
-    for (int i = 0; i < 26; ++i) {
-        const double a = u(rng) * 2 * kPi, r = std::sqrt(u(rng)) * 0.82;
-        spots.push_back({W / 2 + W * 0.42 * r * std::cos(a), H / 2 + H * 0.4 * r * std::sin(a)});
+    c.newPath();
+    // Scenery, back to front so nearer pieces overlap farther ones; each piece stands wholly
+    // on the ground.
+    struct Piece {
+        double x, y, s;
+    };
+    std::vector<Piece> pieces;
+    for (int tries = 0; pieces.size() < 26 && tries < 5000; ++tries) {
+        const double a = u(rng) * 2 * kPi, r = std::sqrt(u(rng)) * 0.9, s = 60 + u(rng) * 50;
+        const double x = W / 2 + coast.reach(a) * r * std::cos(a);
+        const double y = H / 2 + coast.reach(a) * r * std::sin(a);
+        if (coast.near(x, y, -kBeach - 12) && coast.near(x, y - s, -kBeach - 4))
+            pieces.push_back({x, y, s});
     }
-    std::sort(spots.begin(), spots.end(), [](auto& p, auto& q) { return p.second < q.second; });
-    for (size_t i = 0; i < spots.size(); ++i) {
-        const auto [x, y] = spots[i];
-        const double s = 60 + u(rng) * 50;
+    std::sort(pieces.begin(), pieces.end(), [](auto& p, auto& q) { return p.y < q.y; });
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto [x, y, s] = pieces[i];
+        footShadow(c, x, y, s);
         switch (land.id) {
             case 1:
                 if (i % 3 == 0)
@@ -282,28 +336,84 @@ void tile(Canvas& c, const Land& land) {
         }
     }
     if (land.id == 6) {
-        for (int i = 0; i < 12; ++i)
-            looks::glow(c, u(rng) * W, u(rng) * H, 24, Rgba::hex(0xB8FFC0, 0.5));
+        // Will-o'-the-wisps over the graves, never out over the sea.
+        for (int n = 0, tries = 0; n < 12 && tries < 1000; ++tries) {
+            const double x = u(rng) * W, y = u(rng) * H;
+            if (!coast.near(x, y, -40)) continue;
+            looks::glow(c, x, y, 24, Rgba::hex(0xB8FFC0, 0.5));
+            ++n;
+        }
     }
 }
 
-void lockedTile(Canvas& c, const Land& land) {
-    Canvas t(c.width(), c.height());
-    tile(t, land);
-    t.desaturate(0.8, 0.35);
-    c.paintCanvas(t, 0, 0);
-    // Clouds drifting over the land not reached yet.
+void tile(Canvas& c, const Land& land) {
+    const mapsea::Coast coast = coastOf(land);
+    sea(c, land, coast);
+    island(c, land, coast);
+    mapsea::paintStains(c, land.id);
+}
+
+// A bank of cloud: puffs on a flat base, a grey underside and sunlit tops.
+void cloud(Canvas& f, double x, double y, double w, std::mt19937& rng) {
+    std::uniform_real_distribution<double> u(0, 1);
+    const int n = 5;
+    struct Puff {
+        double x, y, r;
+    };
+    std::vector<Puff> puffs;
+    for (int i = 0; i < n; ++i) {
+        const double r = w / n * (0.7 + 0.4 * u(rng)) * (1 + 0.7 * std::sin(kPi * (i + 0.5) / n));
+        puffs.push_back({x - w / 2 + w * (i + 0.5) / n, y - r * 0.35, r});
+    }
+    auto layer = [&](double dx, double dy, double k, const Rgba& col) {
+        f.newPath();
+        for (const Puff& p : puffs) f.circle(p.x + dx * p.r, p.y + dy * p.r, p.r * k);
+        f.fill(col);
+        f.newPath();
+    };
+    layer(0, 0.2, 1, Rgba::hex(0x8A92A8, 0.3));
+    layer(0, 0, 1, Rgba::hex(0xF2F4F8, 0.72));
+    layer(-0.12, -0.2, 0.7, Rgba::hex(0xFFFFFF, 0.5));
+}
+
+// Cloud drifting round the rim of a land not reached yet and over its sea. The middle stays
+// open: the padlock sits there, and the land should show through.
+void fog(Canvas& c, const Land& land, const mapsea::Coast& coast) {
+    constexpr int k = 2;
+    Canvas f(c.width() / k, c.height() / k);
+    cairo_scale(f.cr(), 1.0 / k, 1.0 / k);
     std::mt19937 rng(static_cast<unsigned>(land.id));
     std::uniform_real_distribution<double> u(0, 1);
-    Canvas fog(c.width(), c.height());
-    for (int i = 0; i < 14; ++i) {
-        const double x = u(rng) * c.width(), y = u(rng) * c.height(), r = 80 + u(rng) * 90;
-        fog.newPath();
-        fog.circle(x, y, r);
-        fog.fill(Rgba::hex(0xF0F0F8, 0.5));
+    const Canvas::Pt o = coast.centre();
+    constexpr int kBanks = 8;
+    for (int i = 0; i < kBanks; ++i) {
+        const double a = (i + u(rng) * 0.6) * 2 * kPi / kBanks;
+        const double r = coast.reach(a) * (0.72 + u(rng) * 0.3);
+        cloud(f, o.x + std::cos(a) * r, o.y + std::sin(a) * r, 170 + u(rng) * 90, rng);
     }
-    fog.blur(30);
-    c.paintCanvas(fog, 0, 0);
+    f.blur(9);
+    mapsea::fadeEdges(f, mapsea::kFadeMargin / k);
+    c.paintCanvasScaled(f, c.width() / 2.0, c.height() / 2.0, k);
+}
+
+// Charted but not reached: the water keeps a little of its blue, the land fades to greys but
+// keeps its cliff, shading and scenery, and cloud drifts over both.
+void lockedTile(Canvas& c, const Land& land) {
+    const mapsea::Coast coast = coastOf(land);
+    sea(c, land, coast);
+    c.desaturate(0.5, 0.0);
+    Canvas ground(c.width(), c.height());
+    island(ground, land, coast);
+    ground.desaturate(0.75, 0.0);
+    cairo_t* cr = ground.cr();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);
+    cairo_set_source_rgba(cr, 0.6, 0.58, 0.56, 0.22);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    c.paintCanvas(ground, 0, 0);
+    mapsea::paintStains(c, land.id);
+    fog(c, land, coast);
     icons::padlock(c, c.width() / 2.0, c.height() / 2.0, 240, looks::kGold);
 }
 
