@@ -26,6 +26,7 @@ struct ImageHelper::PendingDownload {
     std::string fullPath;
     std::string writablePath;
     std::string directory;
+    bool jpegName = false;
     std::vector<ImageHelper*> waiting;
     engine::HttpRequestScope scope;
 };
@@ -35,6 +36,31 @@ namespace {
 bool fitsTheCap(int width, int height) {
     return width > 0 && height > 0 && width <= ImageHelper::kMaxPictureSide &&
            height <= ImageHelper::kMaxPictureSide;
+}
+
+// The texture cache reads PNG files only and cached pictures may be JPEGs, so they are decoded
+// here, by their bytes and within the caps, and handed to the cache under their path.
+engine::RefPtr<engine::Texture> textureOfFile(const std::string& path) {
+    auto* cache = engine::TextureCache::getInstance();
+    if (engine::Texture* known = cache->getTextureForKey(path)) return known;
+    auto image = engine::Image::load(path, ImageHelper::kMaxPictureSide);
+    if (!image || !fitsTheCap(image->width, image->height)) return nullptr;
+    auto texture = engine::Texture::create(*image);
+    if (texture) cache->addTexture(path, texture);
+    return texture;
+}
+
+// A cache file holds what its name says. A JPEG body under a ".jpg" name is kept as it came:
+// it just decoded whole within the caps, and writing it again would only lose detail a second
+// time. Anything else is written from the decoded pixels in the name's format.
+bool writeCacheFile(const std::string& path, bool jpegName, const std::string& body,
+                    const engine::Image& image) {
+    if (!jpegName) return image.savePng(path);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
+    if (engine::Image::formatOf(bytes, body.size()) == engine::Image::Format::Jpeg) {
+        return engine::FileUtils::getInstance()->writeFileAtomically(path, body);
+    }
+    return image.saveJpeg(path);
 }
 
 }  // namespace
@@ -99,7 +125,7 @@ void ImageHelper::setImageUrl(const std::string& url) {
 
     auto* files = engine::FileUtils::getInstance();
     if (files->isFileExist(fullPath_)) {
-        auto texture = engine::TextureCache::getInstance()->addImage(fullPath_);
+        auto texture = textureOfFile(fullPath_);
         if (texture && fitsTheCap(texture->getPixelsWide(), texture->getPixelsHigh())) {
             fromCache_ = true;
             show(texture);
@@ -126,6 +152,7 @@ void ImageHelper::startDownload() {
     download->fullPath = fullPath_;
     download->writablePath = writablePath_;
     download->directory = directory_;
+    download->jpegName = extension_ == "jpg";
     download->waiting.push_back(this);
     pending[fullPath_] = download;
     download_ = download;
@@ -154,22 +181,24 @@ void ImageHelper::finishDownload(const std::shared_ptr<PendingDownload>& downloa
     for (ImageHelper* helper : waiting) helper->download_.reset();
 
     if (!ok || body.size() > kMaxPictureBytes) return;
-    auto image =
-        engine::Image::decodePng(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    // PNG or JPEG by the body's own signature; the decoder refuses a declared size over the cap
+    // before it decodes a pixel.
+    auto image = engine::Image::decode(reinterpret_cast<const uint8_t*>(body.data()), body.size(),
+                                       kMaxPictureSide);
     if (!image || !fitsTheCap(image->width, image->height)) return;
 
-    // Written from the decoded pixels, so the cache only ever holds pictures we can read.
+    // Only pictures that decoded whole are written, so the cache holds pictures we can read.
     auto* files = engine::FileUtils::getInstance();
     const bool saved = UrlHelper::createDirectory(download->writablePath + kCacheRoot) &&
                        UrlHelper::createDirectory(download->writablePath + download->directory) &&
-                       image->savePng(download->fullPath);
+                       writeCacheFile(download->fullPath, download->jpegName, body, *image);
     if (saved) files->purgeCachedEntries();
 
     engine::RefPtr<engine::Texture> texture;
     if (saved) {
-        auto* cache = engine::TextureCache::getInstance();
-        cache->removeTextureForKey(download->fullPath);
-        texture = cache->addImage(download->fullPath);
+        engine::TextureCache::getInstance()->removeTextureForKey(download->fullPath);
+        // Read back, so that this view and every later one show the same pixels.
+        texture = textureOfFile(download->fullPath);
     }
     // A folder we cannot write to still lets the picture show for this run.
     if (!texture) texture = engine::Texture::create(*image);

@@ -5,8 +5,11 @@
 // cached file under "images/<host>/" in the writable folder, or downloads it first. Every
 // piece of that path comes from the URL, so each goes through UrlHelper::getSafeFileName: no
 // URL can make the cache write outside "images/". Helpers showing the same URL at the same
-// time share one download and one file. Pictures that fail, do not decode or are larger than
-// the caps leave the placeholder, and nothing is written; the next setImageUrl tries again.
+// time share one download and one file. A picture is PNG or JPEG, told by its bytes; one that
+// fails, does not decode or is larger than the caps leaves the placeholder, and nothing is
+// written; the next setImageUrl tries again. The cache file holds what its name says: a JPEG
+// under a ".jpg" name is kept as it came, every other picture is written again as its name's
+// format (PNG for ".png", JPEG for ".jpg").
 //
 // The download's call-back ends with the node: a helper destroyed (or cleaned up) before its
 // answer came runs nothing, and when no helper waits for a picture any more it is not saved.

@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -30,6 +33,19 @@ bool hasLineBreak(const std::string& s) {
     return s.find_first_of("\r\n") != std::string::npos;
 }
 
+// A request that starts on TLS may be sent on over TLS only: libcurl applies the set to every
+// hop, so a later hop cannot step down either. Only an address that plainly says http (in any
+// case, as libcurl reads schemes) may be redirected to both.
+const char* redirectProtocolsFor(const std::string& url) {
+    static constexpr std::string_view kPlain = "http://";
+    const bool plain =
+        url.size() >= kPlain.size() &&
+        std::equal(kPlain.begin(), kPlain.end(), url.begin(), [](char want, char have) {
+            return want == std::tolower(static_cast<unsigned char>(have));
+        });
+    return plain ? "http,https" : "https";
+}
+
 HttpResponse failure(std::string error) {
     HttpResponse r;
     r.error = std::move(error);
@@ -48,7 +64,10 @@ struct ListDeleter {
 
 }  // namespace
 
-CurlTransport::CurlTransport() {
+CurlTransport::CurlTransport() : CurlTransport(std::string()) {}
+
+CurlTransport::CurlTransport(std::string trustedRootsPem)
+    : trustedRootsPem_(std::move(trustedRootsPem)) {
     // Not thread-safe in this libcurl, hence here and not lazily on a worker.
     static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)initialised;
@@ -79,11 +98,16 @@ HttpResponse CurlTransport::perform(const HttpRequest& request, const HttpLimits
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocolsFor(request.url));
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!trustedRootsPem_.empty()) {
+        curl_blob roots{const_cast<char*>(trustedRootsPem_.data()), trustedRootsPem_.size(),
+                        CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &roots);
+    }
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT,
                      static_cast<long>(std::max(1, limits.connectSeconds)));

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -10,8 +11,6 @@
 namespace engine {
 
 namespace {
-// Bigger than any picture the game ships or captures; guards against a hostile header.
-constexpr png_uint_32 kMaxSide = 16384;
 
 struct ReadSource {
     const uint8_t* data;
@@ -36,14 +35,40 @@ void flushNothing(png_structp) {}
 void quietWarning(png_structp, png_const_charp) {}
 }  // namespace
 
+Image::Format Image::formatOf(const uint8_t* data, size_t size) {
+    if (!data) return Format::Unknown;
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return Format::Png;
+    // Start of image, then the first marker of whatever segment comes next.
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Format::Jpeg;
+    return Format::Unknown;
+}
+
+std::optional<Image> Image::decode(const uint8_t* data, size_t size, int maxSide) {
+    switch (formatOf(data, size)) {
+        case Format::Png:
+            return decodePng(data, size, maxSide);
+        case Format::Jpeg:
+            return decodeJpeg(data, size, maxSide);
+        case Format::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Image> Image::load(const std::string& path, int maxSide) {
+    auto bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (!bytes) return std::nullopt;
+    return decode(bytes->data(), bytes->size(), maxSide);
+}
+
 std::optional<Image> Image::loadPng(const std::string& path) {
     auto bytes = FileUtils::getInstance()->getDataFromFile(path);
     if (!bytes) return std::nullopt;
     return decodePng(bytes->data(), bytes->size());
 }
 
-std::optional<Image> Image::decodePng(const uint8_t* data, size_t size) {
-    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return std::nullopt;
+std::optional<Image> Image::decodePng(const uint8_t* data, size_t size, int maxSide) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || maxSide <= 0) return std::nullopt;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
@@ -64,7 +89,8 @@ std::optional<Image> Image::decodePng(const uint8_t* data, size_t size) {
         return std::nullopt;
     }
     png_set_read_fn(png, &src, readFromMemory);
-    png_set_user_limits(png, kMaxSide, kMaxSide);
+    const auto limit = static_cast<png_uint_32>(std::min(maxSide, kMaxSide));
+    png_set_user_limits(png, limit, limit);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);

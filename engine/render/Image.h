@@ -1,6 +1,10 @@
 #pragma once
 // Image: RGBA pixels in memory (8 bits a channel, straight alpha, row 0 at the top), with PNG
-// reading and writing through libpng.
+// reading and writing through libpng and JPEG reading and writing through libjpeg.
+//
+// Pictures from outside (a download, a cached file) go through decode(), which tells the format
+// by the first bytes, never by a name, and refuses a declared size over its cap before a single
+// pixel is decoded or allocated.
 
 #include <cstdint>
 #include <optional>
@@ -10,6 +14,10 @@
 namespace engine {
 
 struct Image {
+    // Bigger than any picture the game ships or captures; guards against a hostile header.
+    static constexpr int kMaxSide = 16384;
+    enum class Format { Unknown, Png, Jpeg };
+
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4
@@ -22,12 +30,26 @@ struct Image {
         return &rgba[(static_cast<size_t>(y) * width + x) * 4];
     }
 
+    // By the signature at the start of the bytes.
+    static Format formatOf(const uint8_t* data, size_t size);
+    // A PNG or a JPEG; nullopt for anything else, a damaged or cut-short picture, or one whose
+    // header declares a side longer than maxSide.
+    static std::optional<Image> decode(const uint8_t* data, size_t size, int maxSide = kMaxSide);
+    static std::optional<Image> load(const std::string& path, int maxSide = kMaxSide);
+
     // Any PNG colour type; nullopt for a missing, damaged or absurdly large file.
     static std::optional<Image> loadPng(const std::string& path);
-    static std::optional<Image> decodePng(const uint8_t* data, size_t size);
+    static std::optional<Image> decodePng(const uint8_t* data, size_t size, int maxSide = kMaxSide);
     // Writes atomically (temporary file + rename); false on failure.
     bool savePng(const std::string& path) const;
     std::optional<std::vector<uint8_t>> encodePng() const;
+
+    // Grey, colour and progressive JPEGs; CMYK ones are refused. Alpha comes out opaque.
+    static std::optional<Image> decodeJpeg(const uint8_t* data, size_t size,
+                                           int maxSide = kMaxSide);
+    // JPEG has no alpha: it is dropped, the colour under it kept. quality is 1..100.
+    std::optional<std::vector<uint8_t>> encodeJpeg(int quality = 90) const;
+    bool saveJpeg(const std::string& path, int quality = 90) const;
 };
 
 }  // namespace engine

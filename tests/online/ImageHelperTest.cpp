@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,6 +31,38 @@ std::string pngOf(int width, int height) {
     for (auto& byte : image.rgba) byte = 0x80;
     auto bytes = image.encodePng();
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// A busy pattern, so that the compressed scan is most of the file and cutting it loses pixels.
+std::string jpegOf(int width, int height, std::array<uint8_t, 3> colour = {200, 60, 30}) {
+    engine::Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = image.pixel(x, y);
+            const bool speck = (x * 7 + y * 13) % 5 == 0 && width > 16;
+            for (int c = 0; c < 3; ++c) p[c] = speck ? static_cast<uint8_t>(x * y) : colour[c];
+            p[3] = 0xFF;
+        }
+    }
+    auto bytes = image.encodeJpeg();
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+}
+
+// The same JPEG with its frame header claiming another size.
+std::string withDeclaredSize(std::string jpeg, int width, int height) {
+    const auto frame = jpeg.find("\xFF\xC0");
+    if (frame == std::string::npos || frame + 9 > jpeg.size()) return {};
+    jpeg[frame + 5] = static_cast<char>(height >> 8);
+    jpeg[frame + 6] = static_cast<char>(height & 0xFF);
+    jpeg[frame + 7] = static_cast<char>(width >> 8);
+    jpeg[frame + 8] = static_cast<char>(width & 0xFF);
+    return jpeg;
+}
+
+engine::Image::Format formatOfFile(const std::string& path) {
+    auto bytes = engine::FileUtils::getInstance()->getDataFromFile(path);
+    return bytes ? engine::Image::formatOf(bytes->data(), bytes->size())
+                 : engine::Image::Format::Unknown;
 }
 
 LoopbackWebService::Reply picture(std::string body, int status = 200, double delay = 0.0) {
@@ -220,8 +253,72 @@ TEST_F(ImageHelperTest, OneUrlIsDownloadedOnceAndSharedByOneFile) {
     EXPECT_EQ(server_.requests().size(), 1u);
 }
 
+// Most avatars are JPEGs. The cache file holds what its name says: a JPEG body under a ".jpg"
+// name is kept as it came, any other picture is written again in the name's format.
+TEST_F(ImageHelperTest, JpegAvatarsShowAndTheNextViewReadsTheCache) {
+    using Format = engine::Image::Format;
+    struct Row {
+        const char* path;
+        std::string body;
+        Format stored;
+        bool keptAsItCame;
+    };
+    const std::vector<Row> rows = {
+        {"/u/face.jpg", jpegOf(30, 20), Format::Jpeg, true},
+        {"/u/face", jpegOf(30, 20), Format::Png, false},
+        {"/u/flat.jpg", pngOf(30, 20), Format::Jpeg, false},
+    };
+    std::size_t asked = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        ASSERT_FALSE(row.body.empty());
+        server_.reply(row.path, picture(row.body));
+        const std::string url = server_.url(row.path);
+        auto first = helperIn(url);
+        ASSERT_TRUE(server_.waitForRequests(++asked, 10s));
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(first->isPictureShown());
+        EXPECT_FALSE(first->isLoadedFromCache());
+        ASSERT_NE(first->getTexture(), placeholder());
+        EXPECT_EQ(first->getTexture()->getPixelsWide(), 30);
+        EXPECT_EQ(first->getTexture()->getPixelsHigh(), 20);
+        EXPECT_FLOAT_EQ(first->getScale(), 4.5f);  // 90 / 20
+        EXPECT_EQ(formatOfFile(first->getFilePath()), row.stored);
+        auto kept = engine::FileUtils::getInstance()->getStringFromFile(first->getFilePath());
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept == row.body, row.keptAsItCame);
+
+        // As on the next run: the file itself is read, not the texture still in memory.
+        engine::TextureCache::getInstance()->removeTextureForKey(first->getFilePath());
+        auto later = helperIn(url);
+        EXPECT_TRUE(later->isPictureShown());
+        EXPECT_TRUE(later->isLoadedFromCache());
+        ASSERT_NE(later->getTexture(), nullptr);
+        EXPECT_EQ(later->getTexture()->getPixelsWide(), 30);
+        EXPECT_EQ(later->getTexture()->getPixelsHigh(), 20);
+        settle();
+        EXPECT_EQ(server_.requests().size(), asked);
+    }
+}
+
+// Decoded colours land in the right channels, opaque.
+TEST_F(ImageHelperTest, AJpegKeepsItsColours) {
+    server_.reply("/u/red.jpg", picture(jpegOf(8, 8, {200, 60, 30})));
+    auto helper = helperIn(server_.url("/u/red.jpg"));
+    ASSERT_TRUE(server_.waitForRequests(1, 10s));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(helper->isPictureShown());
+    const auto& texels = helper->getTexture()->getPixels();
+    ASSERT_GE(texels.size(), 4u);
+    EXPECT_NEAR(texels[0], 200, 6);
+    EXPECT_NEAR(texels[1], 60, 6);
+    EXPECT_NEAR(texels[2], 30, 6);
+    EXPECT_EQ(texels[3], 255);
+}
+
 TEST_F(ImageHelperTest, BadOrOversizedPicturesKeepThePlaceholder) {
     const std::string png = pngOf(8, 8);
+    const std::string jpeg = jpegOf(64, 64);
     struct Row {
         const char* name;
         LoopbackWebService::Reply reply;
@@ -236,11 +333,17 @@ TEST_F(ImageHelperTest, BadOrOversizedPicturesKeepThePlaceholder) {
         {"server error", picture(png, 500)},
         {"not exactly 200", picture(png, 203)},
         {"empty", picture("")},
+        {"jpeg cut short", picture(jpeg.substr(0, jpeg.size() / 2))},
+        {"jpeg start, then garbage", picture("\xFF\xD8\xFF<html>nope</html>")},
+        {"jpeg too wide", picture(jpegOf(ImageHelper::kMaxPictureSide + 1, 2))},
+        {"jpeg claiming a huge size", picture(withDeclaredSize(jpeg, 40000, 40000))},
+        {"jpeg claiming no size", picture(withDeclaredSize(jpeg, 0, 64))},
     };
     int index = 0;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string path = "/bad/" + std::to_string(index++) + ".png";
+        // Named ".jpg", where a JPEG body would be kept as it came.
+        const std::string path = "/bad/" + std::to_string(index++) + ".jpg";
         server_.reply(path, row.reply);
         auto helper = helperIn(server_.url(path));
         ASSERT_TRUE(server_.waitForRequests(static_cast<std::size_t>(index), 10s));
@@ -252,8 +355,8 @@ TEST_F(ImageHelperTest, BadOrOversizedPicturesKeepThePlaceholder) {
     EXPECT_TRUE(writtenFiles().empty());
 
     // Nothing was written, so the next try asks again and can succeed.
-    server_.reply("/bad/0.png", picture(png));
-    auto retry = helperIn(server_.url("/bad/0.png"));
+    server_.reply("/bad/0.jpg", picture(png));
+    auto retry = helperIn(server_.url("/bad/0.jpg"));
     ASSERT_TRUE(framesUntil([&] { return retry->isPictureShown(); }));
 }
 
