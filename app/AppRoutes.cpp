@@ -51,7 +51,14 @@ AppRoutes::AppRoutes() {
                 -> Node* { return parent ? opener(parent, zOrder, arguments) : nullptr; }));
     };
 
-    scene(SceneRoute::HomeMenu, [](int) { return HomeLayer::createScene(); });
+    // A home menu that cannot be built is no scene at all: the start-up then ends the run.
+    scene(SceneRoute::HomeMenu, [](int) -> engine::RefPtr<engine::Scene> {
+        auto home = HomeLayer::create();
+        if (!home) return nullptr;
+        auto made = engine::Scene::create();
+        made->addChild(home);
+        return made;
+    });
     scene(SceneRoute::CampaignMap, [](int focus) { return MapLayer::createScene(focus); });
     scene(SceneRoute::PuzzlesScreen, [](int) { return PuzzlesLayer::createScene(); });
     scene(SceneRoute::BattleLobby, [](int) { return PvPLayer::createScene(); });

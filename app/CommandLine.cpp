@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <string>
 
 namespace {
 bool parseWhole(const std::string& text, unsigned long long limit, unsigned long long& out) {
@@ -26,6 +28,19 @@ bool parseSeconds(const std::string& text, double& out) {
     if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < 0) return false;
     out = v;
     return true;
+}
+
+// A board is a few hundred bytes of JSON. A file far larger is refused before anything reads it.
+constexpr std::uintmax_t kMaxBoardFileBytes = 64 * 1024;
+
+bool boardFileFits(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    // A missing or unreadable file is reported where the board is read.
+    if (ec || size <= kMaxBoardFileBytes) return true;
+    error = "the board file " + path + " is larger than " +
+            std::to_string(kMaxBoardFileBytes / 1024) + " KiB, far more than a board needs";
+    return false;
 }
 
 bool validMoves(const std::string& text) {
@@ -112,7 +127,7 @@ const char* CommandLine::usage() {
     return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
            "                [--screenshot PATH]\n"
            "                [--mode single|time-attack|endless|campaign|puzzle|online|battle|0-6]\n"
-           "                [--level ID] [--skip-tutorials] [--items ID,...]\n"
+           "                [--level ID] [--skip-tutorials] [--items ID,...] [--no-splash]\n"
            "                [--moves T,L,R,D,...] [--board FILE]\n"
            "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
            "                [--dump-record] [--web-service URL] [--graph-service URL]\n"
@@ -140,6 +155,8 @@ const char* CommandLine::helpText() {
         "                         and --board without it play the single mode\n"
         "  --level ID             the campaign level or the puzzle to play, by its id\n"
         "                         (only with --mode campaign or puzzle; without it, level 1)\n"
+        "  --no-splash            start on the loading screen, without the three seconds of\n"
+        "                         the maker's logo\n"
         "  --skip-tutorials       the player has seen every tutorial and mode introduction\n"
         "                         (a new player's first round otherwise starts with one)\n"
         "  --items ID,...         the support items chosen for the round: up to four item\n"
@@ -256,6 +273,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.level = static_cast<int32_t>(id);
+        } else if (a == "--no-splash") {
+            cl.noSplash = true;
         } else if (a == "--skip-tutorials") {
             cl.skipTutorials = true;
         } else if (a == "--items") {
@@ -279,6 +298,7 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.moves = *v;
         } else if (a == "--board") {
             if (!path("--board", "a file", cl.boardFile)) return std::nullopt;
+            if (!boardFileFits(*cl.boardFile, error)) return std::nullopt;
         } else if (a == "--script") {
             if (!path("--script", "a file", cl.scriptFile)) return std::nullopt;
         } else if (a == "--data-dir") {

@@ -26,6 +26,8 @@ struct CommandLine {
     kGameMode mode = kGameModeSingle;
     bool modeGiven = false;
     std::optional<int32_t> level;
+    // A normal start without the splash: straight to the loading screen.
+    bool noSplash = false;
     // The record says every tutorial and mode introduction has been seen.
     bool skipTutorials = false;
     // The support items chosen for the round (item ids 1 to 10, at most four, in order),

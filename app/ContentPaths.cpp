@@ -47,6 +47,13 @@ void ContentPaths::install() {
     for (const auto& f : folders) fu->addSearchPath(dir + f + "/");
 }
 
+void ContentPaths::installStartup() {
+    std::string dir = contentFolder();
+    if (dir.empty()) return;
+    auto* fu = engine::FileUtils::getInstance();
+    for (const char* f : {"res", "fonts", "sound", "objects"}) fu->addSearchPath(dir + f + "/");
+}
+
 std::string ContentPaths::fontFile(const std::string& shippedName) {
     auto* fu = engine::FileUtils::getInstance();
     if (!fu->fullPathForFilename(shippedName).empty()) return shippedName;

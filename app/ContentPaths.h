@@ -10,8 +10,11 @@ class ContentPaths {
 public:
     // The content folder, ending in "/", or "" when none is found.
     static std::string contentFolder();
-    // Puts the content folder (and its model folder) on the engine's search paths.
+    // Puts the content folder and every folder in it on the engine's search paths.
     static void install();
+    // The start-up's own: the content's "res", "fonts", "sound" and "objects" folders, in that
+    // order; the loading screen adds the models and the pictures once it has chosen them.
+    static void installStartup();
     // A font file for text: the shipped one when present, else a system font of the same role.
     static std::string fontFile(const std::string& shippedName);
 };

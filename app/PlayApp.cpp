@@ -24,7 +24,8 @@
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
 #include "platform/DesktopPlatform.h"
-#include "screens/menus/HomeLayer.h"
+#include "screens/progression/LoadingScreen.h"
+#include "screens/progression/SplashScene.h"
 
 using namespace engine;
 
@@ -35,8 +36,21 @@ constexpr int kLastTargetType = kTargetTime;
 }  // namespace
 
 bool PlayApp::prepare(std::string& error) {
-    ContentPaths::install();
-    if (options_.gallery) return true;
+    if (options_.gallery) {
+        ContentPaths::install();
+        return true;
+    }
+    if (ContentPaths::contentFolder().empty()) {
+        error = "the game's content folder is missing (set TARNWICK_CONTENT_DIR or build it)";
+        startFailed_ = true;
+        return false;
+    }
+    if (startsThroughLoading()) {
+        // The loading screen adds the model folder it chooses, then the pictures.
+        ContentPaths::installStartup();
+    } else {
+        ContentPaths::install();
+    }
     if (options_.boardFile) {
         auto text = FileUtils::getInstance()->getStringFromFile(*options_.boardFile);
         if (!text) {
@@ -67,24 +81,30 @@ bool PlayApp::prepare(std::string& error) {
 bool PlayApp::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
     director->setDesignResolutionSize(1080, 1920);
+    director->setAnimationInterval(1.0 / 60);
     if (options_.gallery) {
         director->runWithScene(GalleryScene::create());
         return true;
     }
-
     auto* frames = SpriteFrameCache::getInstance();
-    for (int i = 0; i < 4; ++i) {
+    frames->addSpriteFramesWithFile("tarnwick_texture_0.plist");
+    startServices();
+    routes_.emplace();
+    if (startsThroughLoading()) {
+        startThroughLoading();
+        return true;
+    }
+
+    // Scripted rounds and the widget bench start at once, with everything loaded here.
+    for (int i = 1; i < 4; ++i) {
         char name[40];
         std::snprintf(name, sizeof name, "tarnwick_texture_%d.plist", i);
         frames->addSpriteFramesWithFile(name);
     }
-    startServices();
-    routes_.emplace();
-    // The model store reads the enciphered content models; a new player starts from its
-    // record template.
     auto* models = ModelManager::getInstance();
     // Asks the platform for the device id; its reply loads the record (on the first frame).
     UserManager* users = UserManager::getInstance();
+    applyServiceAddresses(*users);
     users->setNewUserTemplate(models->getUserTemplate());
     ValueArray achievements;
     for (const auto& a : models->getAchievements()) achievements.push_back(a->createDictionary());
@@ -99,6 +119,60 @@ bool PlayApp::applicationDidFinishLaunching() {
     return true;
 }
 
+void PlayApp::startThroughLoading() {
+    const auto desktop = platform::DesktopPlatform::defaultSettings();
+    LoadingScreen::Settings settings;
+    settings.contentFolder = ContentPaths::contentFolder();
+    settings.version = desktop.version;
+    settings.build = desktop.build;
+    settings.webService = options_.webService.value_or("");
+    settings.graphService = options_.graphService.value_or("");
+    LoadingScreen::setSettings(settings);
+    // The record's scripted changes go in as soon as it loads, before the loading screen's
+    // last step saves it.
+    recordLoaded_ = NotificationCenter::getInstance()->observe(NotificationNames::kInitManager,
+                                                               [this](const Value&) {
+                                                                   recordLoaded_.reset();
+                                                                   applyRecordOptions();
+                                                               });
+    Director::getInstance()->runWithScene(options_.noSplash ? LoadingScreen::createScene()
+                                                            : SplashScene::createScene());
+}
+
+void PlayApp::applyServiceAddresses(UserManager& users) const {
+    if (options_.webService) users.setWebServiceUrl(*options_.webService);
+    if (options_.graphService) users.setGraphServiceUrl(*options_.graphService);
+}
+
+void PlayApp::applyRecordOptions() {
+    UserDataModel* record = UserManager::getInstance()->getUserDataModel();
+    if (!record) return;
+    if (options_.skipTutorials) {
+        // The play screen starts a mode's tutorial while its flag is 0, and the overlay takes
+        // the board's touches; scripted runs on a fresh record mostly want to play.
+        record->setTutorial(1);
+        record->setTimeAttackInfo(1);
+        record->setCampaignInfo(1);
+        record->setPuzzlesInfo(1);
+        record->setEndlessInfo(1);
+    }
+    if (options_.items) {
+        // The bar of the round follows the chosen list, as after a choice on the item ring.
+        while (!record->getItemList().empty()) record->removeItemFromList(record->getItemList()[0]);
+        for (int32_t id : *options_.items) record->addItemToList(id);
+    }
+}
+
+bool PlayApp::startFailed() const {
+    return startFailed_ || LoadingScreen::startFailed();
+}
+
+void PlayApp::fail(const char* what) {
+    std::fprintf(stderr, "tarnwick: %s\n", what);
+    startFailed_ = true;
+    Director::getInstance()->end();
+}
+
 void PlayApp::startServices() {
     auto settings = platform::DesktopPlatform::defaultSettings();
     const std::string graph =
@@ -109,9 +183,6 @@ void PlayApp::startServices() {
     desktop->setSocialLogin(GraphLogin::make(graph));
     GraphFriends::Calls friends = GraphFriends::make(graph);
     desktop->setFriends(std::move(friends.friends), std::move(friends.invite));
-    UserManager* users = UserManager::getInstance();
-    users->setGraphServiceUrl(graph);
-    if (options_.webService) users->setWebServiceUrl(*options_.webService);
     NativeBridge::getInstance()->setPlatform(desktop);
     HttpClient::getInstance()->setTimeoutForConnect(kServiceTimeoutSeconds);
     HttpClient::getInstance()->setTimeoutForRead(kServiceTimeoutSeconds);
@@ -154,54 +225,18 @@ void PlayApp::openFirstScreen() {
     // The record loads once, but a stored session's check may follow it: one first screen.
     if (firstScreenOpen_) return;
     firstScreenOpen_ = true;
-    UserDataModel* record = UserManager::getInstance()->getUserDataModel();
-    if (options_.skipTutorials && record) {
-        // The play screen starts a mode's tutorial while its flag is 0, and the overlay takes
-        // the board's touches; scripted runs on a fresh record mostly want to play.
-        record->setTutorial(1);
-        record->setTimeAttackInfo(1);
-        record->setCampaignInfo(1);
-        record->setPuzzlesInfo(1);
-        record->setEndlessInfo(1);
-    }
-    if (options_.items && record) {
-        // The bar of the round follows the chosen list, as after a choice on the item ring.
-        while (!record->getItemList().empty()) record->removeItemFromList(record->getItemList()[0]);
-        for (int32_t id : *options_.items) record->addItemToList(id);
-    }
+    applyRecordOptions();
     if (options_.demo) {
         openWidgetDemo();
-    } else if (options_.opensPlayScreen()) {
-        openPlayScreen();
     } else {
-        openHomeMenu();
+        openPlayScreen();
     }
-}
-
-void PlayApp::openHomeMenu() {
-    UserManager* users = UserManager::getInstance();
-    UserDataModel* record = users->getUserDataModel();
-    // The home menu reads the count: its first start is the one that asks for an account.
-    record->setOpenGame(record->getOpenGame() + 1);
-    users->synchScore();
-    users->saveLocalData(true);
-    NativeBridge::getInstance()->send("RemoveOldLocalNotification", Value(ValueDict{}));
-    auto home = HomeLayer::create();
-    if (!home) {
-        std::fprintf(stderr, "tarnwick: the home menu could not be built\n");
-        Director::getInstance()->end();
-        return;
-    }
-    auto scene = Scene::create();
-    scene->addChild(home);
-    Director::getInstance()->replaceScene(scene);
 }
 
 void PlayApp::openWidgetDemo() {
     auto demo = WidgetDemoLayer::create();
     if (!demo) {
-        std::fprintf(stderr, "tarnwick: the widget bench could not be built\n");
-        Director::getInstance()->end();
+        fail("the widget bench could not be built");
         return;
     }
     auto scene = Scene::create();
@@ -213,8 +248,7 @@ void PlayApp::openPlayScreen() {
     auto scene = Scene::create();
     auto layer = GameLayer::create(options_.mode, level_.get(), board_ ? &*board_ : nullptr);
     if (!layer) {
-        std::fprintf(stderr, "tarnwick: the play screen could not be built\n");
-        Director::getInstance()->end();
+        fail("the play screen could not be built");
         return;
     }
     scene->addChild(layer);

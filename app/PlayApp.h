@@ -1,16 +1,18 @@
 #pragma once
-// PlayApp: the game's shell until the loading screen exists: it loads the atlases, puts the
-// desktop platform behind the native bridge, waits for the player record (loaded once the
-// platform has named the device) and a check of a stored social session, and opens the first
-// screen: the home menu, or with --mode (or --moves / --board) the play screen of the chosen
-// mode and level, or with --demo widgets the widget bench; --gallery shows the engine gallery
-// instead, without any of that. Going to the background and back is told to the screens by
-// notification. Scripted runs read the state object and the record from it.
+// PlayApp: the game's shell. It sets up the frame rate and the design resolution, puts the
+// desktop platform behind the native bridge, loads the first atlas and registers the routes of
+// every screen (AppRoutes); then a normal start runs the splash (SplashScene, or with
+// --no-splash the loading screen at once), and the loading screen does the rest of the
+// start-up up to the home menu. Scripted rounds (--mode, --moves, --board) and the widget
+// bench (--demo widgets) start at once instead: the shell loads the other atlases, the model
+// store and the player record itself, checks a stored social session and opens the play
+// screen or the bench. --gallery shows the engine gallery, without any of that.
 //
-// It registers the routes of the screens that exist (the home menu, the shop, the settings),
-// so the lower screens' ways out reach them. It never holds on to a screen: a result screen
-// may replace the play screen with a new one (a replay) or the home menu, so the state object
-// finds whichever shows through ScreenStack each time.
+// Going to the background and back is told to the screens by notification. Scripted runs read
+// the state object and the record from it. It never holds on to a screen: a result screen may
+// replace the play screen with a new one (a replay) or the home menu, so the state object
+// finds whichever shows through ScreenStack each time. A screen the start needs that cannot be
+// built ends the run with startFailed() set.
 
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@
 #include "data/PuzzlesModel.h"
 #include "engine/app/Application.h"
 #include "engine/notify/ObserverHandle.h"
+
+class UserManager;
 
 class PlayApp : public engine::Application {
 public:
@@ -49,29 +53,36 @@ public:
 
     // Ends the bridge to the platform and the HTTP client; call before the director goes.
     void stopServices();
+    // The game could not start: no content folder, or a first screen that could not be built.
+    bool startFailed() const;
 
 private:
     static constexpr int kServiceTimeoutSeconds = 10;
 
     // The desktop platform behind the bridge, and the HTTP client's time-outs.
     void startServices();
+    // Splash and loading screen; scripted rounds and the bench skip them.
+    bool startsThroughLoading() const { return !options_.opensPlayScreen() && !options_.demo; }
+    void startThroughLoading();
+    // --web-service and --graph-service, for a user manager this shell makes.
+    void applyServiceAddresses(UserManager& users) const;
+    // --skip-tutorials and --items, once the record has loaded.
+    void applyRecordOptions();
+    // A message on stderr, startFailed() and the end of the run.
+    void fail(const char* what);
     // The record is loaded: check a stored social session, then open the first screen.
     void onRecordLoaded();
-    // The home menu, the play screen or the widget bench (see the class comment); with
-    // --skip-tutorials the record first says every tutorial has been seen.
+    // The play screen or the widget bench (see the class comment).
     void openFirstScreen();
     void openPlayScreen();
-    // Counts the start in the record ("opengame"), as the loading screen will, then shows the
-    // home menu.
-    void openHomeMenu();
     void openWidgetDemo();
-    // The routes of the screens that exist, for the lower screens' ways out.
 
     CommandLine options_;
     std::optional<board::StoredBoard> board_;
     // The campaign level or puzzle of the first play screen; null in the other modes.
     engine::RefPtr<PuzzlesModel> level_;
     bool firstScreenOpen_ = false;
+    bool startFailed_ = false;
     // Waiting for the record, then for the check of a stored session.
     engine::ObserverHandle recordLoaded_;
     engine::ObserverHandle tokenChecked_;

@@ -1,5 +1,8 @@
 #include "app/ScriptRunner.h"
 
+#include <chrono>
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +23,9 @@ constexpr float kSwipeStep = 30.0f;
 // The node name of the busy indicator (widgets/LoadingSpinner), shown only while it turns.
 constexpr char kBusyIndicator[] = "LoadingSpinner";
 constexpr char kCurtain[] = "TranslateLayer";
+constexpr char kSplash[] = "SplashScene";
+constexpr char kLoading[] = "LoadingScreen";
+constexpr char kPopup[] = "PopupLayer";
 }  // namespace
 
 ScriptRunner::ScriptRunner(Application& app, std::vector<ScriptCommand> commands,
@@ -46,6 +52,15 @@ bool ScriptRunner::isScreenIdle(Scene* scene) {
         auto* dialog = dynamic_cast<const ModalLayer*>(layer);
         if (dialog && (dialog->isClosing() || dialog->isPoppingIn())) return false;
     }
+    // The start-up runs on its own; a script waits for the home menu, unless the loading
+    // screen holds a notice for the player to answer.
+    if (screen->getName() == kSplash) return false;
+    if (screen->getName() == kLoading) {
+        for (const Node* layer : stack.modalLayers()) {
+            if (layer->getName() == kPopup) return true;
+        }
+        return false;
+    }
     if (auto* play = dynamic_cast<GameLayer*>(screen)) {
         return play->isIdle() || play->isRoundOver();
     }
@@ -53,6 +68,16 @@ bool ScriptRunner::isScreenIdle(Scene* scene) {
     // dialogs' z-order: a tap while they move may miss.
     if (auto* home = dynamic_cast<HomeLayer*>(screen)) return home->isIdle();
     return true;
+}
+
+bool ScriptRunner::isWaitingOnOutside(Scene* scene) {
+    const ScreenStack stack = ScreenStack::of(scene);
+    Node* screen = stack.screen();
+    if (screen && (screen->getName() == kSplash || screen->getName() == kLoading)) return true;
+    for (const Node* layer : stack.modalLayers()) {
+        if (layer->getName() == kBusyIndicator) return true;
+    }
+    return false;
 }
 
 bool ScriptRunner::afterFrame() {
@@ -68,7 +93,18 @@ bool ScriptRunner::afterFrame() {
         }
         Director* d = Director::getInstance();
         if (!isScreenIdle(d->getRunningScene())) {
-            if (++idleFrames_ <= kIdleWaitFrames) return false;
+            // Game time may run far ahead of the wall clock, and what the screen waits for
+            // (the network, a service's answer) comes in wall time: the wait ends only when
+            // both have passed, and gives the other threads the processor meanwhile.
+            const auto wallNow = std::chrono::steady_clock::now();
+            if (idleFrames_++ == 0) waitingSince_ = wallNow;
+            if (isWaitingOnOutside(d->getRunningScene())) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (idleFrames_ <= kIdleWaitFrames ||
+                wallNow - waitingSince_ < std::chrono::seconds(kIdleWaitWallSeconds)) {
+                return false;
+            }
             ScriptCommand waiting;
             if (next_ < commands_.size()) {
                 waiting = commands_[next_];

@@ -14,6 +14,7 @@
 // the screen it acts on through ScreenStack when it starts; the runner keeps no pointer to a
 // screen except the one of keepMovesOnFirstPlayScreen, which it holds a reference to.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ class ScriptRunner {
 public:
     // The longest a command waits for the screen to be idle, in frames (two minutes).
     static constexpr int kIdleWaitFrames = 120 * 60;
+    // ... and at least this much wall time, for what comes from outside.
+    static constexpr int kIdleWaitWallSeconds = 60;
 
     // `clock` is the run's wall clock, which "background" jumps (null: such a command fails);
     // `stateJson` writes the state object for "state". With `endWhenDone` the run ends when
@@ -54,6 +57,9 @@ public:
     // it shows) is idle or its round is over, and the home menu is idle (HomeLayer::isIdle).
     // Screens with waits of their own add them here.
     static bool isScreenIdle(engine::Scene* scene);
+    // The start-up screens or a busy indicator: the screen waits for the network or another
+    // thread rather than for its own animations.
+    static bool isWaitingOnOutside(engine::Scene* scene);
 
 private:
     // One part of a command. `run` is called once a frame until it returns true; an input
@@ -81,6 +87,7 @@ private:
     std::vector<Step> steps_;
     size_t step_ = 0;
     int idleFrames_ = 0;
+    std::chrono::steady_clock::time_point waitingSince_;
     bool finished_ = false;
     std::optional<ScriptError> failure_;
     // keepMovesOnFirstPlayScreen: the screen the moves play on, held so its address cannot be

@@ -28,6 +28,8 @@ namespace {
 
 constexpr int kBadOption = 2;
 constexpr int kBadScript = 3;
+// The game could not start: its content is missing or a first screen could not be built.
+constexpr int kStartFailed = 4;
 
 std::optional<std::string> readTextFile(const std::string& path) {
     std::error_code ec;
@@ -113,7 +115,7 @@ int main(int argc, char** argv) {
     PlayApp game(*options);
     if (!game.prepare(error)) {
         std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
-        return kBadOption;
+        return game.startFailed() ? kStartFailed : kBadOption;
     }
 
     // Without --quit-after the run ends once the script has finished and the screen settled.
@@ -149,6 +151,7 @@ int main(int argc, char** argv) {
                      runner->failure()->describe().c_str());
         code = kBadScript;
     }
+    if (code == 0 && game.startFailed()) code = kStartFailed;
     if (code == 0 && options->dumpState) std::printf("%s\n", game.stateJson().c_str());
     if (code == 0 && options->dumpRecord) std::printf("%s\n", game.recordJson().c_str());
     // The runner may hold the play screen of --moves; it lets go before the scene graph goes.

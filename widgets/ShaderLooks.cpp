@@ -15,7 +15,9 @@ RefPtr<ShaderProgram> look(const std::string& fragment, ShaderProgram::SoftwareL
     auto it = cache.find(fragment);
     if (it != cache.end()) return it->second;
     auto program = ShaderProgram::createWithFilenames("gray.vsh", fragment);
-    if (program) program->setSoftwareLook(software);
+    // A missing shader is asked for again next time: the search paths may have grown since.
+    if (!program) return nullptr;
+    program->setSoftwareLook(software);
     cache[fragment] = program;
     return program;
 }

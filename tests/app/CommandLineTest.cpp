@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 std::string inCurrentFolder(const std::string& relative) {
@@ -220,6 +223,39 @@ TEST(CommandLine, TheWidgetDemoTakesAScriptButNoBoardAndNoOtherName) {
         EXPECT_FALSE(CommandLine::parse(bad.args, error)) << bad.says;
         EXPECT_NE(error.find(bad.says), std::string::npos) << error;
     }
+}
+
+TEST(CommandLine, ABoardFileFarLargerThanABoardIsRefusedUnread) {
+    char pattern[] = "/tmp/tw-board-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::filesystem::path dir = pattern;
+    auto sized = [&](const char* name, std::uintmax_t bytes) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path).close();
+        // Sparse: a gigabyte costs nothing on the disk, but would cost seconds to read.
+        std::filesystem::resize_file(path, bytes);
+        return path;
+    };
+    const struct {
+        std::string path;
+        bool accepted;
+    } cases[] = {
+        {sized("cap.json", 64 * 1024), true},
+        {sized("over.json", 64 * 1024 + 1), false},
+        {sized("huge.json", 1ull << 30), false},
+        // Reported when the board is read, as before.
+        {(dir / "missing.json").string(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        auto cl = CommandLine::parse({"--board", c.path}, error);
+        EXPECT_EQ(cl.has_value(), c.accepted) << error;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {

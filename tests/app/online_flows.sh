@@ -18,6 +18,11 @@ export XDG_DATA_HOME="$work/xdg"
 cd "$work"
 
 fail() { echo "$case_name: $*" >&2; exit 1; }
+# dump_record DIR: the saved record, read by a start that runs to the home menu and stops.
+dump_record() {
+  : > no-commands.script
+  "$bin" --headless --data-dir "$1" --no-splash --script no-commands.script --dump-record
+}
 line() { sed -n "$2p" "$1"; }
 has() { printf '%s' "$1" | grep -q -- "$2"; }
 
@@ -71,7 +76,7 @@ battle_from_home)
   grep -q 'push message to another player: Ada Lovestone won you on Battle' log.txt ||
     fail "no push to the beaten opponent: $(grep push log.txt)"
   # The record now belongs to the account.
-  "$bin" --headless --data-dir player --quit-after 0.1 --dump-record > record.txt
+  dump_record player > record.txt
   grep -q '"id":"p-ada"' record.txt || fail "the record is not the account's: $(cat record.txt)"
   ;;
 *)

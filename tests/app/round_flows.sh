@@ -11,6 +11,11 @@ export XDG_DATA_HOME="$work/xdg"
 cd "$work"
 
 fail() { echo "$case_name: $*" >&2; exit 1; }
+# dump_record DIR: the saved record, read by a start that runs to the home menu and stops.
+dump_record() {
+  : > no-commands.script
+  "$bin" --headless --data-dir "$1" --no-splash --script no-commands.script --dump-record
+}
 # Line N of a file of states.
 line() { sed -n "$2p" "$1"; }
 has() { printf '%s' "$1" | grep -q -- "$2"; }
@@ -23,7 +28,7 @@ play() {
   shift
   "$bin" --headless --data-dir player --script "$flows/$script" "$@" > states.txt ||
     fail "$script: exit $?"
-  "$bin" --headless --data-dir player --quit-after 0.1 --dump-record > record.txt
+  dump_record player > record.txt
 }
 
 case "$case_name" in
@@ -94,7 +99,7 @@ items_bought_chosen_used)
   printf '[[3,4,0,4,3,4],[1,2,1,2,1,2]]' > board.json
   "$bin" --headless --seed 4 --skip-tutorials --data-dir player --board board.json \
     --script "$flows/use_item.script" > used.txt || fail "using: exit $?"
-  "$bin" --headless --data-dir player --quit-after 0.1 --dump-record > record.txt
+  dump_record player > record.txt
   used=$(line used.txt 1)
   has "$used" '\[0,0,0,0,0,0\],\[1,2,1,2,1,2\]\]' || fail "the row was not cleared: $used"
   has "$used" '"items":{"1":3,"2":3,' || fail "the item was not spent: $used"

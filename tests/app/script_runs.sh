@@ -111,7 +111,8 @@ data_dir)
 clock_follows_game_time)
   # --now sets the wall clock; a minute of game time moves it a minute, however fast the run.
   printf 'wait 60\nstate\nbackground 3600\nstate\n' > minute.txt
-  "$bin" --headless --seed 3 --now 1700000000 --data-dir d --script minute.txt > states.txt
+  "$bin" --headless --seed 3 --now 1700000000 --mode single --skip-tutorials --data-dir d \
+    --script minute.txt > states.txt
   first=$(number "$(sed -n 1p states.txt)" now)
   second=$(number "$(sed -n 2p states.txt)" now)
   [ "$first" -ge 1700000060 ] && [ "$first" -le 1700000061 ] || fail "after a minute: $first"
@@ -160,7 +161,9 @@ modes_and_levels)
     > single.txt
   grep -q '"targets":{}' single.txt || fail "targets in the single mode: $(cat single.txt)"
   # --skip-tutorials is kept in the record.
-  "$bin" --headless --skip-tutorials --quit-after 0.5 --data-dir r --dump-record > record.txt
+  : > no-commands.script
+  "$bin" --headless --skip-tutorials --no-splash --data-dir r --script no-commands.script \
+    --dump-record > record.txt
   for flag in tutorial time_attack_info campaign_info puzzles_info endless_info; do
     grep -q "\"$flag\":1" record.txt || fail "the record lacks $flag 1: $(cat record.txt)"
   done
@@ -201,7 +204,10 @@ EOF
 
 home_menu)
   # Without --mode the program opens on the home menu and counts the start in the record.
-  "$bin" --headless --quit-after 1 --data-dir first --dump-state --dump-record > first.txt
+  # A start runs through the loading screen; a script's first command waits for the menu.
+  : > no-commands.script
+  "$bin" --headless --no-splash --data-dir first --script no-commands.script --dump-state \
+    --dump-record > first.txt
   printf '%s' "$(sed -n 1p first.txt)" | grep -q '"scene":"HomeLayer"' ||
     fail "not the home menu: $(sed -n 1p first.txt)"
   printf '%s' "$(sed -n 2p first.txt)" | grep -q '"opengame":1' ||
