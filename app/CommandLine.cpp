@@ -30,16 +30,14 @@ bool parseSeconds(const std::string& text, double& out) {
     return true;
 }
 
-// A board is a few hundred bytes of JSON. A file far larger is refused before anything reads it.
-constexpr std::uintmax_t kMaxBoardFileBytes = 64 * 1024;
-
 bool boardFileFits(const std::string& path, std::string& error) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(path, ec);
     // A missing or unreadable file is reported where the board is read.
-    if (ec || size <= kMaxBoardFileBytes) return true;
+    if (ec || size <= CommandLine::kMaxBoardFileBytes) return true;
     error = "the board file " + path + " is larger than " +
-            std::to_string(kMaxBoardFileBytes / 1024) + " KiB, far more than a board needs";
+            std::to_string(CommandLine::kMaxBoardFileBytes / 1024) +
+            " KiB, far more than a board needs";
     return false;
 }
 

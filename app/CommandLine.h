@@ -12,6 +12,9 @@
 #include "data/GameTypes.h"
 
 struct CommandLine {
+    // A board is a few hundred bytes of JSON: a file far larger is refused before it is read.
+    static constexpr std::uintmax_t kMaxBoardFileBytes = 64 * 1024;
+
     bool headless = false;
     std::optional<uint32_t> seed;
     std::optional<double> quitAfter;

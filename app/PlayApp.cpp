@@ -16,6 +16,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/scene/Director.h"
+#include "engine/scheduler/Scheduler.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
 #include "engine/storage/PreferenceStore.h"
@@ -26,6 +27,7 @@
 #include "platform/DesktopPlatform.h"
 #include "screens/progression/LoadingScreen.h"
 #include "screens/progression/SplashScene.h"
+#include "widgets/PopupLayer.h"
 
 using namespace engine;
 
@@ -52,7 +54,8 @@ bool PlayApp::prepare(std::string& error) {
         ContentPaths::install();
     }
     if (options_.boardFile) {
-        auto text = FileUtils::getInstance()->getStringFromFile(*options_.boardFile);
+        auto text = FileUtils::getInstance()->getStringFromFile(*options_.boardFile,
+                                                                CommandLine::kMaxBoardFileBytes);
         if (!text) {
             error = "cannot read the board file " + *options_.boardFile;
             return false;
@@ -90,6 +93,7 @@ bool PlayApp::applicationDidFinishLaunching() {
     frames->addSpriteFramesWithFile("tarnwick_texture_0.plist");
     startServices();
     routes_.emplace();
+    tellFailedSaves();
     if (startsThroughLoading()) {
         startThroughLoading();
         return true;
@@ -161,6 +165,33 @@ void PlayApp::applyRecordOptions() {
         while (!record->getItemList().empty()) record->removeItemFromList(record->getItemList()[0]);
         for (int32_t id : *options_.items) record->addItemToList(id);
     }
+}
+
+void PlayApp::tellFailedSaves() {
+    // The record stays in memory and is saved again at the next change; the player hears of
+    // the first failure of the run over the screen that shows, or, during the start-up, over
+    // the first screen after it (the start-up's scenes go, and their dialogs with them).
+    saveFailed_ = NotificationCenter::getInstance()->observe(
+        NotificationNames::kSaveFailed, [this](const Value&) {
+            Director::getInstance()->getScheduler()->schedule(
+                [this](float) { showSaveNotice(); }, this, kSaveNoticeKey, 0.25f,
+                Scheduler::kRepeatForever, 0.0f, false);
+        });
+}
+
+void PlayApp::showSaveNotice() {
+    Scene* scene = Director::getInstance()->getRunningScene();
+    Node* front = scene ? ScreenStack::of(scene).screen() : nullptr;
+    if (!front || Director::getInstance()->isInTransition()) return;
+    const std::string& name = front->getName();
+    if (name == "SplashScene" || name == "LoadingScreen") return;
+    Director::getInstance()->getScheduler()->unschedule(kSaveNoticeKey, this);
+    auto popup = PopupLayer::createWithMessage(
+        "Notification",
+        "Your progress could not be saved on this computer. The game keeps it and tries again "
+        "at your next change.",
+        "OK", "", true);
+    if (popup) popup->showIn(front, kSaveNoticeZOrder);
 }
 
 bool PlayApp::startFailed() const {

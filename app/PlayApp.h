@@ -58,6 +58,9 @@ public:
 
 private:
     static constexpr int kServiceTimeoutSeconds = 10;
+    // Over the screen's own dialogs.
+    static constexpr int kSaveNoticeZOrder = 101;
+    static constexpr const char* kSaveNoticeKey = "kSaveNotice";
 
     // The desktop platform behind the bridge, and the HTTP client's time-outs.
     void startServices();
@@ -68,6 +71,9 @@ private:
     void applyServiceAddresses(UserManager& users) const;
     // --skip-tutorials and --items, once the record has loaded.
     void applyRecordOptions();
+    // A popup over the screen the first time in a run the record cannot be saved.
+    void tellFailedSaves();
+    void showSaveNotice();
     // A message on stderr, startFailed() and the end of the run.
     void fail(const char* what);
     // The record is loaded: check a stored social session, then open the first screen.
@@ -86,6 +92,7 @@ private:
     // Waiting for the record, then for the check of a stored session.
     engine::ObserverHandle recordLoaded_;
     engine::ObserverHandle tokenChecked_;
+    engine::ObserverHandle saveFailed_;
     // The screens and dialogs lower screens ask for; registered once the services run.
     std::optional<AppRoutes> routes_;
 };

@@ -32,6 +32,9 @@ inline constexpr char kChangeUserItem[] = "k-notiffy-change-user-item";
 inline constexpr char kChangeUserAchievement[] = "k-notiffy-change-user-achievement";
 // Boolean: connected.
 inline constexpr char kChangeNetworkConnection[] = "k-notiffy-change-network-connection";
+// The player record could not be saved on the device, posted the first time in a run only; no
+// value. The record stays in memory and is saved again at its next change.
+inline constexpr char kSaveFailed[] = "k-notiffy-save-failed";
 
 // Friends: array of ids; dictionary "data" + "after"; boolean sent.
 inline constexpr char kGetFriendList[] = "k-notiffy-get-friend-list";
@@ -67,7 +70,7 @@ inline constexpr const char* kAll[] = {
     kGetTopRankingMapFriend, kGetListBattle,
     kGetStartBattle,         kGetEndBattle,
     kGetRewardBattle,        kGetBattleHistory,
-    kGetBattleHonor,
+    kGetBattleHonor,         kSaveFailed,
 };
 
 }  // namespace NotificationNames

@@ -96,8 +96,10 @@ engine::RefPtr<UserDataModel> UserDataModel::createFromDictionary(const Value& d
     if (dictionary["dataversion"].isNumber()) {
         r.setDataVersion(dictionary["dataversion"].asFloat());
     }
-    r.setLife(intOr(dictionary, "life", 0));
-    r.setGem(intOr(dictionary, "gem", 0));
+    // A stored record is held to what the game's own changes keep: no count below zero (lives
+    // above five are bought, not recovered, and stay), the selection as choosing builds it.
+    r.setLife(std::max<int32_t>(0, intOr(dictionary, "life", 0)));
+    r.setGem(std::max<int32_t>(0, intOr(dictionary, "gem", 0)));
     r.setLifeTime(intOr(dictionary, "life_time", 0));
     r.setOpenGame(intOr(dictionary, "opengame", 0));
     r.setBlockUser(intOr(dictionary, "block_user", 0));
@@ -110,7 +112,10 @@ engine::RefPtr<UserDataModel> UserDataModel::createFromDictionary(const Value& d
     r.setEndlessInfo(intOr(dictionary, "endless_info", 0));
     r.setCampaignInfo(intOr(dictionary, "campaign_info", 0));
 
-    readIds(dictionary["item_list"], r.itemList_);
+    for (const auto& v : dictionary["item_list"].asArray()) {
+        if (r.itemList_.size() == kMaxChosenItems) break;
+        if (RecordFields::isScalar(v)) r.addItemToList(v.asInt());
+    }
     if (auto single = SingleModeData::createFromDictionary(dictionary["single_mode"])) {
         r.singleMode_ = single;
     }
@@ -123,6 +128,9 @@ engine::RefPtr<UserDataModel> UserDataModel::createFromDictionary(const Value& d
     readEntries(dictionary["achievements"], r.achievements_);
     readEntries(dictionary["puzzle_mode"], r.puzzles_);
     readEntries(dictionary["items"], r.items_);
+    for (auto& [id, item] : r.items_) {
+        if (item->getValue() < 0) item->setValue(0);
+    }
     const Value& campaign = dictionary["campaign_mode"];
     std::vector<int32_t> locations;
     readIds(campaign["unlock"], locations);
@@ -250,6 +258,7 @@ bool UserDataModel::isHaveItem(int32_t id) const {
 }
 
 bool UserDataModel::addItemToList(int32_t id) {
+    if (id < 1 || id > kItemKinds) return false;
     if (isHaveItem(id) || itemList_.size() >= kMaxChosenItems) return false;
     itemList_.push_back(id);
     return true;

@@ -30,6 +30,8 @@ class UserDataModel : public engine::Ref {
 public:
     // At most this many support items are chosen for a round.
     static constexpr size_t kMaxChosenItems = 4;
+    // The support items are numbered 1 to kItemKinds.
+    static constexpr int32_t kItemKinds = 10;
 
     // An empty record: no account, version 1.0, the three "on" options set, empty containers
     // and fresh mode records.
@@ -54,7 +56,9 @@ public:
 
     // Null when `dictionary` is not a dictionary. A missing mode object (single, time attack,
     // endless) gets a fresh one, so a record from an older save or a server copy without it
-    // keeps everything else and can still be written back.
+    // keeps everything else and can still be written back. The record is held to the limits
+    // its operations keep: lives, gems and item stocks below 0 read as 0, and the chosen items
+    // are the first of the list that addItemToList takes (distinct items, at most four).
     static engine::RefPtr<UserDataModel> createFromDictionary(const engine::Value& dictionary);
     // Every key of the record, protected numbers as their plain values.
     engine::Value createDictionary() const;
@@ -133,7 +137,8 @@ public:
     const std::vector<int32_t>& getItemList() const { return itemList_; }
     // Whether `id` is chosen.
     bool isHaveItem(int32_t id) const;
-    // Appends `id` unless it is chosen already or kMaxChosenItems are; false then.
+    // Appends `id` unless it is no item (1 to kItemKinds), is chosen already or kMaxChosenItems
+    // are; false then.
     bool addItemToList(int32_t id);
     // Removes the first occurrence; false when it was not chosen.
     bool removeItemFromList(int32_t id);

@@ -34,6 +34,8 @@ constexpr int32_t kFullLives = 5;
 constexpr int32_t kAchievementScoreType = 3;
 
 engine::RefPtr<UserManager> instance;
+// The player is told of a failed save once a run, however many managers the run makes.
+bool saveFailureTold = false;
 
 engine::PreferenceStore& prefs() {
     return *engine::PreferenceStore::getInstance();
@@ -172,7 +174,14 @@ bool UserManager::saveLocalData(bool bumpVersion) {
     if (bumpVersion) version = static_cast<float>(static_cast<double>(version) + 0.01);
     userData_->setDataVersion(asSaved(version));
     prefs().setStringForKey(kLocalDataKey, Cryptor::encryptAES128(localSaveKey(), getUserData()));
-    return prefs().flush();
+    // A failed flush keeps the record in the store's memory, and the next save writes it; the
+    // store logs the failure.
+    if (prefs().flush()) return true;
+    if (!saveFailureTold) {
+        saveFailureTold = true;
+        notify(NotificationNames::kSaveFailed);
+    }
+    return false;
 }
 
 std::string UserManager::getUserLocalData() const {

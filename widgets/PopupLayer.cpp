@@ -129,7 +129,11 @@ void PopupLayer::buttonPressed(int tag) {
 
 void PopupLayer::setTextAlignment(TextHAlignment alignment) {
     if (!message_) return;
+    const float boardWidth = board_->getContentSize().width;
     message_->setAlignment(alignment);
+    // Lines from 0.11 of the board keep the same room on the right, so they wrap narrower
+    // (a line more fits in the board's spare height).
+    message_->setMaxLineWidth(0.78f * boardWidth);
     message_->setAnchorPoint(Vec2(0, 0.5f));
-    message_->setPositionX(0.11f * board_->getContentSize().width);
+    message_->setPositionX(0.11f * boardWidth);
 }

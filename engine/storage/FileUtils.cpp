@@ -1,14 +1,19 @@
 #include "engine/storage/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -40,25 +45,33 @@ bool isDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Reads a regular file to its end. Devices and FIFOs are refused so that a stray name can never
-// block the main loop.
+constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
+
+// Reads a regular file to its end, refusing one of more than maxBytes. Devices and FIFOs are
+// refused so that a stray name can never block the main loop.
 template <class Bytes>
-std::optional<Bytes> readAll(const std::string& path) {
+std::optional<Bytes> readAll(const std::string& path, size_t maxBytes = kNoLimit) {
     if (path.empty()) return std::nullopt;
     // O_NONBLOCK so that opening a FIFO does not wait for a writer.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uintmax_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return std::nullopt;
     }
+    // One byte past the limit is enough to know the file went over it while we read.
+    const size_t cap = maxBytes == kNoLimit ? kNoLimit : maxBytes + 1;
     Bytes out;
     // The size is only a hint: the file may change while we read it.
-    out.resize(static_cast<size_t>(st.st_size) + 1);
+    out.resize(std::min(static_cast<size_t>(st.st_size) + 1, cap));
     size_t used = 0;
     for (;;) {
-        if (used == out.size()) out.resize(out.size() * 2);
+        if (used == out.size()) {
+            if (used == cap) break;
+            out.resize(out.size() > cap / 2 ? cap : out.size() * 2);
+        }
         ssize_t n = ::read(fd, out.data() + used, out.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -69,8 +82,47 @@ std::optional<Bytes> readAll(const std::string& path) {
         used += static_cast<size_t>(n);
     }
     ::close(fd);
+    if (used > maxBytes) return std::nullopt;
     out.resize(used);
     return out;
+}
+
+// Where writeFileAtomically(path) puts its temporary files and how it starts their names:
+// "." + the file's name + ".tmp-", then "<pid>-<counter>".
+struct TemporaryNames {
+    std::string folder;
+    std::string start;
+
+    explicit TemporaryNames(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        folder = slash == std::string::npos ? std::string(".")
+                                            : (slash == 0 ? "/" : path.substr(0, slash));
+        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+        start = "." + base.substr(0, 200) + ".tmp-";
+    }
+    std::string pathOf(const std::string& name) const {
+        return (folder == "/" ? folder : folder + "/") + name;
+    }
+};
+
+// The process id in a temporary file's name when the rest of the name is "<pid>-<counter>".
+std::optional<pid_t> writerOf(std::string_view rest) {
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
+    auto digits = [](std::string_view part) {
+        return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(rest.substr(0, dash)) || !digits(rest.substr(dash + 1))) return std::nullopt;
+    pid_t pid = 0;
+    const char* end = rest.data() + dash;
+    auto [ptr, ec] = std::from_chars(rest.data(), end, pid);
+    if (ec != std::errc() || ptr != end || pid <= 0) return std::nullopt;
+    return pid;
+}
+
+bool processHasEnded(pid_t pid) {
+    // EPERM: it lives, under another user.
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -195,6 +247,11 @@ std::optional<std::string> FileUtils::getStringFromFile(const std::string& name)
     return readAll<std::string>(fullPathForFilename(name));
 }
 
+std::optional<std::string> FileUtils::getStringFromFile(const std::string& name,
+                                                        size_t maxBytes) const {
+    return readAll<std::string>(fullPathForFilename(name), std::min(maxBytes, kNoLimit - 1));
+}
+
 std::optional<std::vector<uint8_t>> FileUtils::getDataFromFile(const std::string& name) const {
     return readAll<std::vector<uint8_t>>(fullPathForFilename(name));
 }
@@ -243,20 +300,39 @@ bool FileUtils::createDirectory(const std::string& path) {
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty() || path.back() == '/') return false;
-    const size_t slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string prefix = (slash == std::string::npos ? std::string() : folder + "/") + "." +
-                               base.substr(0, 200) + ".tmp-" + std::to_string(::getpid()) + "-";
+    if (path.empty() || path.back() == '/') {
+        errno = EINVAL;
+        return false;
+    }
+    const TemporaryNames names(path);
+    const std::string& folder = names.folder;
+    const std::string prefix = names.start + std::to_string(::getpid()) + "-";
+
+    // The temporary name is ours from before it exists until it is gone, so that clearing stale
+    // files on another thread never takes it. Counters never repeat: names are unique per process.
+    struct Claim {
+        FileUtils& files;
+        std::string name;
+        ~Claim() {
+            if (name.empty()) return;
+            std::lock_guard<std::mutex> lock(files.mutex_);
+            files.writing_.erase(name);
+        }
+        void take(std::string n) {
+            std::lock_guard<std::mutex> lock(files.mutex_);
+            if (!name.empty()) files.writing_.erase(name);
+            name = std::move(n);
+            files.writing_.insert(name);
+        }
+    } claim{*this, {}};
 
     // The name must be new: O_EXCL keeps us off a leftover of an earlier run with our pid.
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = prefix + std::to_string(counter.fetch_add(1));
+        claim.take(prefix + std::to_string(counter.fetch_add(1)));
+        temp = names.pathOf(claim.name);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -272,11 +348,39 @@ bool FileUtils::writeFileAtomically(const std::string& path, std::string_view by
     ok = (::close(fd) == 0) && ok;
     ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
+        const int failure = errno;
         ::unlink(temp.c_str());
+        errno = failure;
         return false;
     }
     purgeCachedEntries();
     return syncFolder(folder);
+}
+
+size_t FileUtils::removeStaleTemporaryFiles(const std::string& path) {
+    if (path.empty() || path.back() == '/') return 0;
+    const TemporaryNames names(path);
+    DIR* dir = ::opendir(names.folder.c_str());
+    if (!dir) return 0;
+    size_t removed = 0;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name.substr(0, names.start.size()) != names.start) continue;
+        const auto writer = writerOf(name.substr(names.start.size()));
+        if (!writer) continue;
+        bool stale;
+        if (*writer == self) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stale = writing_.count(std::string(name)) == 0;
+        } else {
+            stale = processHasEnded(*writer);
+        }
+        if (stale && ::unlink(names.pathOf(std::string(name)).c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    if (removed > 0) purgeCachedEntries();
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& path) {

@@ -8,12 +8,14 @@
 //
 // One instance per process; its methods may be called from any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -38,6 +40,9 @@ public:
 
     // The whole file, found as fullPathForFilename does; nullopt when missing or unreadable.
     std::optional<std::string> getStringFromFile(const std::string& name) const;
+    // The same for a file that must be small: nullopt too when it holds more than maxBytes, found
+    // out from its size before reading and by reading at most maxBytes + 1 bytes (it may grow).
+    std::optional<std::string> getStringFromFile(const std::string& name, size_t maxBytes) const;
     std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& name) const;
     bool isFileExist(const std::string& name) const;
     bool isDirectoryExist(const std::string& path) const;
@@ -55,8 +60,14 @@ public:
     // Replaces path with bytes through a temporary file in the same folder, synced before and
     // after the rename. On false the old file is untouched and no temporary file remains, except
     // when only the final folder sync failed: the new bytes are then in place but not known to
-    // be durable. A new file gets 0666 less the umask; a replaced file keeps its permissions.
+    // be durable; errno then tells what failed. A new file gets 0666 less the umask; a replaced
+    // file keeps its permissions.
     bool writeFileAtomically(const std::string& path, std::string_view bytes);
+    // Removes the temporary files that writes of path interrupted mid-way (a crash, a kill)
+    // left in its folder: those of processes that have ended, and this process's own that no
+    // write here is using (a leftover of an earlier process with the same id). Files of live
+    // processes, which may be writing right now, and any other name stay. The number removed.
+    size_t removeStaleTemporaryFiles(const std::string& path);
     // False when there was nothing to remove or it could not be removed.
     bool removeFile(const std::string& path);
     // Replaces an existing `to`, as rename(2) does.
@@ -70,6 +81,8 @@ private:
     mutable std::unordered_map<std::string, std::string> fullPathCache_;
     std::string writablePath_;
     bool writablePathReady_ = false;
+    // The temporary files of this process's writes in progress.
+    std::unordered_set<std::string> writing_;
 };
 
 }  // namespace engine

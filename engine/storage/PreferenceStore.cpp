@@ -1,18 +1,26 @@
 #include "engine/storage/PreferenceStore.h"
 
-#include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/prettywriter.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "engine/storage/FileUtils.h"
@@ -22,6 +30,10 @@ namespace engine {
 namespace {
 
 constexpr const char* kFileName = "preferences.json";
+constexpr const char* kDamagedMark = ".damaged-";
+// Set-aside files kept: the first and the newest. When damage repeats, the first is the one
+// likely to hold the player's own data; the later ones hold what was started afresh.
+constexpr size_t kKeptDamagedFiles = 3;
 
 std::unique_ptr<PreferenceStore>& instanceSlot() {
     static std::unique_ptr<PreferenceStore> instance;
@@ -30,7 +42,177 @@ std::unique_ptr<PreferenceStore>& instanceSlot() {
 
 bool nothingAt(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+    // ENOTDIR: a file stands where a folder of the path should be, so nothing is there either.
+    return ::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+std::string folderOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// For a number the JSON grammar accepts but a double cannot hold: whether it is too large,
+// rather than too close to zero. Only its order of magnitude matters, so the digits are counted,
+// never converted.
+bool tooLargeForADouble(std::string_view text) {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    auto isDigit = [&] { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+    // The value lies below 10^order and at or above 10^(order - 1).
+    int64_t order = 0;
+    bool leadingDigitSeen = false;
+    for (; isDigit(); ++i) {
+        if (leadingDigitSeen || text[i] != '0') {
+            leadingDigitSeen = true;
+            ++order;
+        }
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; isDigit(); ++i) {
+            if (leadingDigitSeen) continue;
+            if (text[i] == '0') {
+                --order;
+            } else {
+                leadingDigitSeen = true;
+            }
+        }
+    }
+    int64_t exponent = 0;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        constexpr int64_t kFarBeyond = int64_t{1} << 40;
+        for (; isDigit(); ++i) exponent = std::min(exponent * 10 + (text[i] - '0'), kFarBeyond);
+    }
+    return order + (negativeExponent ? -exponent : exponent) > 0;
+}
+
+// A JSON number as the store keeps it: a 32-bit integer when written as one, else the nearest
+// double; nothing when it is beyond the doubles. The text is converted here rather than by the
+// JSON parser, whose conversion is not exact in its fast mode and not safe in its exact one.
+std::optional<Value> numberFrom(std::string_view text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (text.find_first_of(".eE") == std::string_view::npos) {
+        int32_t asInteger = 0;
+        auto [end, err] = std::from_chars(first, last, asInteger);
+        if (err == std::errc() && end == last) return Value(asInteger);
+    }
+    double asReal = 0;
+    auto [end, err] = std::from_chars(first, last, asReal);
+    if (err == std::errc() && end == last && std::isfinite(asReal)) return Value(asReal);
+    if (err == std::errc::result_out_of_range && !tooLargeForADouble(text)) {
+        // Nearer zero than any double: zero, as a double would round it.
+        return Value(text[0] == '-' ? -0.0 : 0.0);
+    }
+    return std::nullopt;
+}
+
+// The members of the store's file, one flat JSON object, as the parser reports them. Members
+// holding arrays, objects or null are walked over and left out, as are numbers beyond the
+// doubles (JSON cannot write them back). Any other top-level value stops the parse.
+class FileReader : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, FileReader> {
+public:
+    ValueDict values;
+    // Members left out for a number beyond the doubles.
+    std::vector<std::string> tooLarge;
+
+    bool Default() { return depth_ > 0; }
+    bool Null() { return Default(); }
+    bool Bool(bool b) { return member(Value(b)); }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ != 1) return Default();
+        if (auto number = numberFrom(std::string_view(text, length))) {
+            return member(std::move(*number));
+        }
+        tooLarge.push_back(key_);
+        return true;
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool) {
+        return member(Value(std::string(text, length)));
+    }
+    bool Key(const char* text, rapidjson::SizeType length, bool) {
+        if (depth_ == 1) key_.assign(text, length);
+        return true;
+    }
+    bool StartObject() {
+        ++depth_;
+        return true;
+    }
+    bool EndObject(rapidjson::SizeType) {
+        --depth_;
+        return true;
+    }
+    bool StartArray() {
+        if (depth_ == 0) return false;
+        ++depth_;
+        return true;
+    }
+    bool EndArray(rapidjson::SizeType) {
+        --depth_;
+        return true;
+    }
+
+private:
+    bool member(Value v) {
+        if (depth_ == 1) values[key_] = std::move(v);
+        return Default();
+    }
+
+    size_t depth_ = 0;
+    std::string key_;
+};
+
+// Whether the text is one JSON object; its members go to `reader`.
+bool readMembers(const std::string& text, FileReader& reader) {
+    // A zero byte would end the parse early and hide whatever follows it.
+    if (text.find('\0') != std::string::npos) return false;
+    rapidjson::MemoryStream stream(text.data(), text.size());
+    rapidjson::Reader parser;
+    // Iterative: a hostile nesting depth must be an error, not a stack overflow. Numbers as
+    // text: their conversion is ours (numberFrom).
+    return !parser
+                .Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag>(
+                    stream, reader)
+                .IsError();
+}
+
+// When a set-aside file was made, from the name the store gave it: "<time>" or "<time>-<n>".
+std::optional<std::tuple<int64_t, int64_t>> setAsideStamp(std::string_view rest) {
+    auto whole = [](std::string_view digits, int64_t& out) {
+        auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        return !digits.empty() && digits[0] != '-' && digits[0] != '+' && err == std::errc() &&
+               end == digits.data() + digits.size();
+    };
+    const size_t dash = rest.find('-');
+    int64_t time = 0, n = 0;
+    if (!whole(rest.substr(0, dash), time)) return std::nullopt;
+    if (dash != std::string_view::npos && !whole(rest.substr(dash + 1), n)) return std::nullopt;
+    return std::make_tuple(time, n);
+}
+
+// Removes set-aside files of `path` but the first and the newest kKeptDamagedFiles - 1.
+void pruneSetAsideFiles(const std::string& path) {
+    const std::string start = nameOf(path) + kDamagedMark;
+    std::vector<std::pair<std::tuple<int64_t, int64_t>, std::string>> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folderOf(path), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(start, 0) != 0) continue;
+        if (auto stamp = setAsideStamp(std::string_view(name).substr(start.size()))) {
+            found.emplace_back(*stamp, name);
+        }
+    }
+    if (found.size() <= kKeptDamagedFiles) return;
+    std::sort(found.begin(), found.end());
+    for (size_t i = 1; i + (kKeptDamagedFiles - 1) < found.size(); ++i) {
+        FileUtils::getInstance()->removeFile(folderOf(path) + "/" + found[i].second);
+    }
 }
 
 // The whole text as a number, or nothing: "12", "-3", "0.5", "1e3" count; "12abc", "" and
@@ -101,51 +283,64 @@ void PreferenceStore::load() {
         char cwd[PATH_MAX];
         if (::getcwd(cwd, sizeof cwd)) path_ = std::string(cwd) + "/" + path_;
     }
+    auto* files = FileUtils::getInstance();
+    // Saves killed mid-write leave their temporary copies; nothing ever reads them.
+    files->removeStaleTemporaryFiles(path_);
     if (nothingAt(path_)) return;
 
-    auto text = FileUtils::getInstance()->getStringFromFile(path_);
-    rapidjson::Document doc;
-    // A zero byte would end the parse early and hide whatever follows it.
-    bool readable = text && text->find('\0') == std::string::npos;
-    if (readable) {
-        // Iterative: a hostile nesting depth must be an error, not a stack overflow. Full
-        // precision: a double must read back as the very value that was written.
-        doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(
-            text->data(), text->size());
-        readable = !doc.HasParseError() && doc.IsObject();
-    }
-    if (!readable) {
-        setAsideDamagedFile();
+    auto text = files->getStringFromFile(path_);
+    FileReader reader;
+    if (!text || !readMembers(*text, reader)) {
+        damagedFileInPlace_ = true;
+        if (setAsideDamagedFile()) {
+            std::fprintf(stderr, "engine: %s could not be read; kept as %s, starting afresh\n",
+                         path_.c_str(), setAsidePath_.c_str());
+        } else {
+            std::fprintf(stderr,
+                         "engine: %s could not be read, nor set aside; starting afresh, and "
+                         "nothing is saved while it is in the way\n",
+                         path_.c_str());
+        }
         return;
     }
-    for (const auto& m : doc.GetObject()) {
-        std::string key(m.name.GetString(), m.name.GetStringLength());
-        const auto& v = m.value;
-        if (v.IsBool()) {
-            values_[key] = Value(v.GetBool());
-        } else if (v.IsInt()) {
-            values_[key] = Value(static_cast<int32_t>(v.GetInt()));
-        } else if (v.IsNumber()) {
-            values_[key] = Value(v.GetDouble());
-        } else if (v.IsString()) {
-            values_[key] = Value(std::string(v.GetString(), v.GetStringLength()));
-        }
-        // Arrays, objects and null are nothing we ever wrote: skip them.
+    values_ = std::move(reader.values);
+    if (!reader.tooLarge.empty()) {
+        // The setters refuse such numbers too: no save could write them back.
+        std::fprintf(stderr,
+                     "engine: %s: %zu number(s) too large to keep were left out (\"%s\"%s)\n",
+                     path_.c_str(), reader.tooLarge.size(), reader.tooLarge.front().c_str(),
+                     reader.tooLarge.size() > 1 ? ", ..." : "");
     }
 }
 
 bool PreferenceStore::setAsideDamagedFile() {
-    const std::string base = path_ + ".damaged-" + std::to_string(Clock::now());
+    if (nothingAt(path_)) {
+        // Gone already (removed by hand, say): nothing is in the way any more.
+        damagedFileInPlace_ = false;
+        return true;
+    }
+    const std::string base = path_ + kDamagedMark + std::to_string(Clock::now());
     std::string target = base;
     for (int n = 1; !nothingAt(target); ++n) {
-        if (n > 1000) {
-            damagedFileInPlace_ = true;
-            return false;
-        }
+        if (n > 1000) return false;
         target = base + "-" + std::to_string(n);
     }
-    damagedFileInPlace_ = !FileUtils::getInstance()->renameFile(path_, target);
-    return !damagedFileInPlace_;
+    if (!FileUtils::getInstance()->renameFile(path_, target)) return false;
+    damagedFileInPlace_ = false;
+    setAsidePath_ = target;
+    pruneSetAsideFiles(path_);
+    return true;
+}
+
+bool PreferenceStore::flushFailed(const char* why) {
+    if (!failing_) {
+        std::fprintf(stderr,
+                     "engine: the preferences could not be saved to %s: %s; they are kept in "
+                     "memory for the next save\n",
+                     path_.empty() ? "a file" : path_.c_str(), why);
+    }
+    failing_ = true;
+    return false;
 }
 
 const Value* PreferenceStore::find(const std::string& key) {
@@ -246,8 +441,10 @@ bool PreferenceStore::hasKey(const std::string& key) {
 bool PreferenceStore::flush() {
     ensureLoaded();
     if (!dirty_) return true;
-    if (path_.empty()) return false;
-    if (damagedFileInPlace_ && !setAsideDamagedFile()) return false;
+    if (path_.empty()) return flushFailed("there is no home folder");
+    if (damagedFileInPlace_ && !setAsideDamagedFile()) {
+        return flushFailed("the damaged file there cannot be set aside");
+    }
 
     rapidjson::StringBuffer buffer;
     rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
@@ -271,14 +468,17 @@ bool PreferenceStore::flush() {
         }
     }
     ok = ok && writer.EndObject();
-    if (!ok) return false;
+    if (!ok) return flushFailed("a value JSON cannot hold");
 
     auto* files = FileUtils::getInstance();
     // The folder may have been removed under us since the load.
-    files->createDirectory(path_.substr(0, path_.rfind('/')));
-    if (!files->writeFileAtomically(path_, std::string_view(buffer.GetString(), buffer.GetSize())))
-        return false;
+    files->createDirectory(folderOf(path_));
+    if (!files->writeFileAtomically(path_,
+                                    std::string_view(buffer.GetString(), buffer.GetSize()))) {
+        return flushFailed(std::strerror(errno));
+    }
     dirty_ = false;
+    failing_ = false;
     return true;
 }
 

@@ -5,7 +5,12 @@
 // The file is read on first use and written only by flush(), atomically. A file that cannot be
 // read or parsed is renamed to "preferences.json.damaged-<unix seconds>" (with "-1", "-2", ...
 // when that name is taken) and the store starts empty: the player's data is kept for a look
-// later and never overwritten by the fresh store.
+// later and never overwritten by the fresh store. Of such files the first and the two newest
+// are kept. A number in the file beyond the doubles is left out, as the setters refuse it. The
+// temporary files of saves that were killed mid-write are removed at the load.
+//
+// Every problem is logged on stderr once: a damaged file when it is met, failing saves once
+// until a save succeeds again.
 //
 // Reading a key stored with another type converts: numbers between each other, booleans as 0/1,
 // numeric text as its number; anything that does not convert gives the default. Changes not
@@ -38,7 +43,8 @@ public:
     bool hasKey(const std::string& key);
 
     // Writes the file if anything changed since the last successful flush. False when the write
-    // failed (or a damaged file could not be set aside); the values stay in memory for a retry.
+    // failed (or a damaged file could not be set aside); the values stay in memory for a retry,
+    // which the next flush makes.
     bool flush();
 
     // The store's file, once it has been loaded; "" before.
@@ -50,6 +56,8 @@ private:
     void ensureLoaded();
     void load();
     bool setAsideDamagedFile();
+    // Logs the first failure of a run of failing flushes; false.
+    bool flushFailed(const char* why);
     const Value* find(const std::string& key);
     void put(const std::string& key, Value value);
 
@@ -59,6 +67,9 @@ private:
     bool dirty_ = false;
     // A damaged file that is still in the way; flushing must not replace it.
     bool damagedFileInPlace_ = false;
+    std::string setAsidePath_;
+    // The last flush that wrote (or tried to) failed.
+    bool failing_ = false;
 };
 
 }  // namespace engine

@@ -256,6 +256,38 @@ EOF
     fail "no endless round, or it cost a life: $endless"
   ;;
 
+start_failed)
+  # The game cannot start without its content, or without a picture its first screen needs:
+  # exit code 4 and a message, never a quiet 0.
+  code=0
+  TARNWICK_CONTENT_DIR="$PWD/nowhere" "$bin" --headless --quit-after 1 --data-dir d \
+    2> err.txt || code=$?
+  [ "$code" -eq 4 ] || fail "no content: exit $code"
+  grep -q "content folder is missing" err.txt || fail "no content: $(cat err.txt)"
+  # The shipped content less the playfield picture, by links.
+  content="$(dirname "$bin")/../content"
+  mkdir -p partial/img
+  for f in "$content"/*; do [ "$(basename "$f")" = img ] || ln -s "$(cd "$f" 2>/dev/null && pwd || echo "$f")" partial/; done
+  for f in "$content"/img/*; do [ "$(basename "$f")" = bg_main.png ] || ln -s "$(cd "$(dirname "$f")" && pwd)/$(basename "$f")" partial/img/; done
+  code=0
+  TARNWICK_CONTENT_DIR="$PWD/partial" "$bin" --headless --mode single --skip-tutorials \
+    --quit-after 1 --data-dir d --dump-state > out.txt 2> err.txt || code=$?
+  [ "$code" -eq 4 ] || fail "no playfield picture: exit $code"
+  grep -q "the play screen could not be built" err.txt || fail "no message: $(cat err.txt)"
+  [ ! -s out.txt ] || fail "a state was printed: $(cat out.txt)"
+  ;;
+
+save_failed)
+  # A save that cannot be written (here: files capped at 512 bytes) is logged once and told
+  # to the player over the first screen after the start-up; the run goes on.
+  printf 'wait 1\nstate\n' > wait.txt
+  (ulimit -f 1; trap '' XFSZ; "$bin" --headless --no-splash --data-dir full --script wait.txt \
+    > states.txt 2> err.txt) || fail "exit $?: $(cat err.txt)"
+  grep -q '"layers":\[.*"PopupLayer"\],.*"scene":"HomeLayer"' states.txt ||
+    fail "the player was not told: $(cat states.txt)"
+  [ "$(grep -c 'could not be saved' err.txt)" -eq 1 ] || fail "not one log line: $(cat err.txt)"
+  ;;
+
 help)
   "$bin" --help > help.txt || fail "--help exit $?"
   for option in '--script FILE' '--data-dir DIR' '--level ID' '--skip-tutorials' \

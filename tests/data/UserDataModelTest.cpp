@@ -162,7 +162,7 @@ TEST_F(UserDataModelTest, RecordsRoundTripThroughTheDictionaryAndTheJSONText) {
         {"every field set", fullRecord()},
         {"text that needs escaping", with(fullRecord(), "name", Value("Zo\xc3\xab \"Q\"\\\n\t"))},
         {"numbers at the edges",
-         with(with(with(fullRecord(), "gem", Value(INT32_MAX)), "life", Value(INT32_MIN)),
+         with(with(with(fullRecord(), "gem", Value(INT32_MAX)), "life", Value(INT32_MAX)),
               "single_mode", Value(ValueDict{{"score", Value(INT32_MAX)}}))},
         {"a fractional version", with(fullRecord(), "dataversion", Value(1.03f))},
         {"options as stored, not as booleans", with(fullRecord(), "preview", Value(2))},
@@ -503,11 +503,58 @@ TEST_F(UserDataModelTest, ItemStocksAndTheSelectionList) {
         EXPECT_EQ(record->isHaveItem(3), std::count(c.list.begin(), c.list.end(), 3) > 0);
     }
 
-    // Only the first occurrence leaves: a list with a doubled id from an old save.
-    auto doubled =
-        UserDataModel::createFromDictionary(with(fullRecord(), "item_list", ints({3, 1, 3})));
-    doubled->userDataUseItem(3, 1);
-    EXPECT_EQ(doubled->getItemList(), (std::vector<int32_t>{1, 3}));
+    // Only items there are can be chosen.
+    auto record = UserDataModel::createFromDictionary(Value(ValueDict{}));
+    for (int32_t id : {0, -1, UserDataModel::kItemKinds + 1, INT32_MIN}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(record->addItemToList(id));
+    }
+    EXPECT_TRUE(record->addItemToList(UserDataModel::kItemKinds));
+    EXPECT_EQ(record->getItemList(), (std::vector<int32_t>{UserDataModel::kItemKinds}));
+}
+
+TEST_F(UserDataModelTest, ALoadedRecordIsHeldToTheLimitsItsOperationsKeep) {
+    ValueArray manyIds;
+    for (int32_t i = 0; i < 100000; ++i) manyIds.emplace_back(i % 10 + 1);
+    const struct {
+        const char* what;
+        Value input;
+        std::function<void(const UserDataModel&)> check;
+    } cases[] = {
+        {"a huge selection keeps its first four",
+         with(fullRecord(), "item_list", Value(std::move(manyIds))),
+         [](const UserDataModel& r) {
+             EXPECT_EQ(r.getItemList(), (std::vector<int32_t>{1, 2, 3, 4}));
+         }},
+        {"doubled and unknown ids are left out, as choosing would",
+         with(fullRecord(), "item_list", ints({3, 3, 0, 11, -1, 5, 3, 9, 2, 7})),
+         [](const UserDataModel& r) {
+             EXPECT_EQ(r.getItemList(), (std::vector<int32_t>{3, 5, 9, 2}));
+         }},
+        {"counts below zero are zero",
+         with(with(with(fullRecord(), "life", Value(-5)), "gem", Value(INT32_MIN)), "items",
+              Value(ValueArray{item(2, -4), item(3, 1)})),
+         [](const UserDataModel& r) {
+             EXPECT_EQ(r.getLife(), 0);
+             EXPECT_EQ(r.getGem(), 0);
+             EXPECT_EQ(r.getItemModelData(2)->getValue(), 0);
+             EXPECT_EQ(r.getItemModelData(3)->getValue(), 1);
+         }},
+        // Bought lives go past the five that recovery stops at.
+        {"lives above five are the player's", with(fullRecord(), "life", Value(40)),
+         [](const UserDataModel& r) { EXPECT_EQ(r.getLife(), 40); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto record = UserDataModel::createFromDictionary(c.input);
+        ASSERT_TRUE(record);
+        c.check(*record);
+        // What is written back is what was kept.
+        auto back = UserDataModel::createFromDictionary(throughJSON(record->createDictionary()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->createDictionary(), record->createDictionary());
+        EXPECT_LE(record->createDictionary()["item_list"].size(), UserDataModel::kMaxChosenItems);
+    }
 }
 
 TEST_F(UserDataModelTest, AchievementProgressIsCreatedOrRaised) {

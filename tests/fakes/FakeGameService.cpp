@@ -9,12 +9,14 @@
 // whose access token is TOKEN. The battle rules are the simplest a test can read back: three
 // turns a day, a won battle (more points than the opponent's) moves the player 5 places up and
 // adds 30 points, a lost one 2 places down; every battle goes into the history. Avatars are
-// small generated pictures under "/pictures/N.png".
+// small generated pictures under "/pictures/N.png". The start-up's update check answers with
+// the notice of status FAKE_NOTICE_STATUS (0 to 3) when that is set, else with none.
 
 #include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <mutex>
@@ -97,6 +99,20 @@ public:
         web.reply("/graph/p-ada/picture", own);
 
         web.handle("/graph/me", [this](const auto& r) { return me(r); });
+        // The start-up's update notice: none, unless FAKE_NOTICE_STATUS names one (0 to 3).
+        web.handle("/minigame/index/check", [](const auto&) {
+            const char* status = std::getenv("FAKE_NOTICE_STATUS");
+            if (!status || !*status) return json(dict({{"status", Value(false)}}));
+            return json(
+                dict({{"data", dict({{"status", Value(std::atoi(status))},
+                                     {"version", Value("2.0")},
+                                     {"url", Value("https://store.example/tarnwick")},
+                                     {"content", Value("A new version of the game is out.\r\n"
+                                                       "New lands, new puzzles!")}})}}));
+        });
+        web.handle("/minigame/fan/index", [](const auto&) {
+            return json(dict({{"data", list()}}));
+        });
         web.handle("/minigame/user/insertuser", [](const auto&) {
             return json(dict({{"status", Value(true)}, {"data", list()}}));
         });

@@ -5,6 +5,10 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,6 +21,7 @@
 #include "data/JSONLoad.h"
 #include "data/NotificationNames.h"
 #include "engine/notify/NotificationCenter.h"
+#include "engine/storage/FileUtils.h"
 #include "engine/storage/PreferenceStore.h"
 #include "tests/online/BridgeTestFixture.h"
 
@@ -388,6 +393,53 @@ TEST_F(UserManagerTest, BuyingAndUsingItemsPostsTheIdAndSaves) {
     EXPECT_FALSE(manager().userBuyItem(6, 0));
     EXPECT_TRUE(posted_.empty());
     EXPECT_NEAR(savedRecord()["dataversion"].asFloat(), 1.03f, 1e-6);
+}
+
+// The player is told of a failed save once per run, so this test runs in a program of its own:
+// the test program started again for this test alone.
+TEST_F(UserManagerTest, AFailedSaveIsToldOncePerRunAndTheRecordSavedAtTheNextChange) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto run = [this]() -> std::string {
+        std::string failed;
+        auto check = [&](bool ok, const char* what) {
+            if (!ok) failed += std::string(what) + "; ";
+        };
+        // The data folder is a file, so nothing can be written there.
+        const std::string folder = tempDir() + "/blocked";
+        auto block = [&] { std::ofstream(folder) << "in the way"; };
+        block();
+        engine::PreferenceStore::destroyInstance();
+        engine::FileUtils::getInstance()->setWritablePath(folder + "/data");
+        start();
+        posted_.clear();
+
+        check(!manager().saveLocalData(true), "the save says it failed");
+        manager().userBuyItem(3, 1);
+        manager().userBuyItem(3, 1);
+        check(postsOf(NotificationNames::kSaveFailed) == 1, "told once");
+        check(record().getItemModelData(3) && record().getItemModelData(3)->getValue() == 2,
+              "the record stays in memory");
+
+        std::filesystem::remove(folder);
+        manager().userBuyItem(4, 1);
+        restart();
+        check(record().getItemModelData(3) && record().getItemModelData(3)->getValue() == 2 &&
+                  record().getItemModelData(4),
+              "the next change saved everything");
+
+        std::filesystem::rename(folder, folder + ".away");
+        block();
+        manager().userBuyItem(5, 1);
+        check(postsOf(NotificationNames::kSaveFailed) == 0, "not told again in the same run");
+        return failed;
+    };
+    EXPECT_EXIT(
+        {
+            const std::string failed = run();
+            std::fprintf(stderr, "%s\n", failed.empty() ? "all held" : failed.c_str());
+            std::_Exit(failed.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "could not be saved");
 }
 
 TEST_F(UserManagerTest, AchievementsAdvanceByTypeAndQualifier) {

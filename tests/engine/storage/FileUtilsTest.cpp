@@ -174,6 +174,25 @@ TEST_F(FileUtilsTest, ReadsWholeFilesByteForByte) {
     EXPECT_FALSE(files_->isDirectoryExist(dir + "/nothing"));
 }
 
+TEST_F(FileUtilsTest, ABoundedReadRefusesWhatIsLargerWithoutReadingIt) {
+    const std::string dir = mkdir("data");
+    files_->setSearchPaths({dir});
+    writeFile(dir + "/fits.txt", std::string(100, 'a'));
+    writeFile(dir + "/over.txt", std::string(101, 'a'));
+    writeFile(dir + "/empty.txt", "");
+    // A gigabyte that takes no room: reading it whole would take seconds and the memory.
+    writeFile(dir + "/huge.txt", "");
+    std::filesystem::resize_file(dir + "/huge.txt", 1ull << 30);
+
+    EXPECT_EQ(files_->getStringFromFile("fits.txt", 100), std::string(100, 'a'));
+    EXPECT_EQ(files_->getStringFromFile("over.txt", 100), std::nullopt);
+    EXPECT_EQ(files_->getStringFromFile("empty.txt", 0), "");
+    EXPECT_EQ(files_->getStringFromFile("fits.txt", 0), std::nullopt);
+    EXPECT_EQ(files_->getStringFromFile("huge.txt", 64 * 1024), std::nullopt);
+    EXPECT_EQ(files_->getStringFromFile("missing.txt", 100), std::nullopt);
+    EXPECT_EQ(files_->getStringFromFile(dir, 100), std::nullopt);
+}
+
 TEST_F(FileUtilsTest, OurOwnRemovalsAndRenamesAreNotHiddenByTheCache) {
     const std::string a = mkdir("a"), b = mkdir("b");
     writeFile(a + "/x.txt", "a");
@@ -266,6 +285,8 @@ TEST_F(FileUtilsTest, WritableFolderFollowsTheXdgRules) {
         {"relative XDG_DATA_HOME", "relative/data", home + "/.local/share/tarnwick/"},
     };
     EnvGuard homeGuard("HOME", home);
+    // The caller's own XDG_DATA_HOME must not decide the cases that go back to the default.
+    EnvGuard outerXdgGuard("XDG_DATA_HOME", std::nullopt);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         EnvGuard xdgGuard("XDG_DATA_HOME", c.xdgDataHome);

@@ -295,11 +295,43 @@ TEST_F(PreferenceStoreTest, LeftoverTemporaryFilesAreIgnored) {
         EXPECT_EQ(store->getIntegerForKey("coins", -1), c.coins.value_or(-1));
         EXPECT_FALSE(store->hasKey("cheat"));
 
+        // Nothing of this process is writing it: a leftover of an earlier run with our pid.
+        EXPECT_FALSE(std::filesystem::exists(stray));
         store->setIntegerForKey("coins", 8);
         ASSERT_TRUE(store->flush());
-        EXPECT_EQ(readFile(stray), R"({"coins": 999, "cheat": true})");
         EXPECT_EQ(restart()->getIntegerForKey("coins"), 8);
     }
+}
+
+TEST_F(PreferenceStoreTest, StaleTemporaryFilesOfInterruptedSavesAreClearedAtLoad) {
+    // A process that has ended, as a save killed mid-write leaves it.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string ended = std::to_string(gone);
+    for (int i = 0; i < 40; ++i) {
+        writeFile(folder_ + "/.preferences.json.tmp-" + ended + "-" + std::to_string(i), "{}");
+    }
+    // Another store's leftovers, and names that only look alike, are not this store's to clear.
+    const std::vector<std::string> others = {
+        ".other.json.tmp-" + ended + "-0",
+        "preferences.json.tmp-" + ended + "-0",
+        ".preferences.json.tmp-" + ended + "-x",
+        ".preferences.json.tmp-" + ended,
+        ".preferences.json.tmp-notes",
+        ".preferences.json.tmp--1-0",
+        // A live process (the one that started the tests) may be saving right now.
+        ".preferences.json.tmp-" + std::to_string(::getppid()) + "-0",
+    };
+    for (const auto& name : others) writeFile(folder_ + "/" + name, "{}");
+    writeFile(file(), R"({"coins": 5})");
+
+    EXPECT_EQ(PreferenceStore::getInstance()->getIntegerForKey("coins"), 5);
+    std::vector<std::string> expected = others;
+    expected.push_back("preferences.json");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder_), expected);
 }
 
 TEST_F(PreferenceStoreTest, DamagedFileIsSetAsideAndNeverOverwritten) {
@@ -349,6 +381,129 @@ TEST_F(PreferenceStoreTest, SetAsideFilesOfTheSameSecondGetACounter) {
     EXPECT_EQ(readFile(base + "-1"), "first damage");
     EXPECT_EQ(readFile(base + "-2"), "second damage");
     EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(PreferenceStoreTest, OnlyTheFirstAndTheNewestDamagedFilesAreKept) {
+    const std::string damaged = "preferences.json.damaged-";
+    for (const char* stamp : {"1000", "2000", "3000", "3000-1"}) {
+        writeFile(folder_ + "/" + damaged + stamp, stamp);
+    }
+    // Not set aside by the store: never removed by it.
+    const std::vector<std::string> others = {damaged + "notes", damaged + "500.txt",
+                                             "other.json.damaged-100", damaged};
+    for (const auto& name : others) writeFile(folder_ + "/" + name, "keep");
+    writeFile(file(), "coins=5");
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PreferenceStore::getInstance()->hasKey("coins"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string newest = damaged + std::to_string(kNow);
+    EXPECT_NE(log.find(newest), std::string::npos) << log;
+
+    std::vector<std::string> expected = others;
+    // The first holds the record of before the damage; the later ones, records started afresh.
+    for (const std::string& kept : {damaged + "1000", damaged + "3000-1", newest}) {
+        expected.push_back(kept);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(folder_), expected);
+    EXPECT_EQ(readFile(folder_ + "/" + newest), "coins=5");
+}
+
+TEST_F(PreferenceStoreTest, NumbersReadBackExactlyAndThoseBeyondADoubleAreDropped) {
+    struct Case {
+        const char* number;
+        std::optional<double> loaded;  // nullopt: dropped
+    };
+    const Case cases[] = {
+        // Far below the smallest double: zero, as the setters would store it.
+        {"0.00000000000000000000000000000000000000000000000000001e-300", 0.0},
+        {"0e139", 0.0},
+        {"1e-400", 0.0},
+        {"-1e-400", -0.0},
+        {"4.9e-324", 4.9e-324},
+        {"0.30000000000000004", 0.1 + 0.2},
+        {"1.7976931348623157e308", 1.7976931348623157e308},
+        {"123456789012345678901234567890", 1.2345678901234568e29},
+        {"2.1e308", std::nullopt},
+        {"-2.1e308", std::nullopt},
+        {"1.7976931348623159e308", std::nullopt},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.number);
+        useFolder(root_ + "/case" + std::to_string(i));
+        writeFile(file(), std::string(R"({"n": )") + c.number + R"(, "keep": "yes"})");
+
+        testing::internal::CaptureStderr();
+        auto* store = PreferenceStore::getInstance();
+        EXPECT_EQ(store->hasKey("n"), c.loaded.has_value());
+        const std::string log = testing::internal::GetCapturedStderr();
+        if (c.loaded) {
+            const double got = store->getDoubleForKey("n", -1.0);
+            EXPECT_EQ(got, *c.loaded);
+            EXPECT_EQ(std::signbit(got), std::signbit(*c.loaded));
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find("\"n\""), std::string::npos) << log;
+        }
+        EXPECT_EQ(store->getStringForKey("keep"), "yes");
+        EXPECT_EQ(namesIn(folder_), std::vector<std::string>{"preferences.json"});
+
+        // The file saves again, with what was loaded.
+        store->setIntegerForKey("coins", 3);
+        ASSERT_TRUE(store->flush());
+        store = restart();
+        EXPECT_EQ(store->getIntegerForKey("coins"), 3);
+        EXPECT_EQ(store->hasKey("n"), c.loaded.has_value());
+    }
+}
+
+TEST_F(PreferenceStoreTest, AFailingSaveIsLoggedOnceUntilASaveSucceeds) {
+    auto* store = PreferenceStore::getInstance();
+    store->setIntegerForKey("coins", 1);
+    ASSERT_TRUE(store->flush());
+
+    // The data folder becomes a file, and back.
+    auto block = [&] {
+        std::filesystem::rename(folder_, folder_ + ".away");
+        writeFile(folder_, "in the way");
+    };
+    auto unblock = [&] {
+        std::filesystem::remove(folder_);
+        std::filesystem::rename(folder_ + ".away", folder_);
+    };
+    auto failedLines = [](const std::string& log) {
+        int n = 0;
+        for (size_t at = log.find("could not be saved"); at != std::string::npos;
+             at = log.find("could not be saved", at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+
+    block();
+    testing::internal::CaptureStderr();
+    for (int coins = 2; coins <= 4; ++coins) {
+        store->setIntegerForKey("coins", coins);
+        EXPECT_FALSE(store->flush());
+    }
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failedLines(log), 1) << log;
+    EXPECT_NE(log.find(file()), std::string::npos) << log;
+
+    unblock();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store->flush()) << "the change waited in memory";
+    block();
+    store->setIntegerForKey("coins", 5);
+    EXPECT_FALSE(store->flush());
+    EXPECT_FALSE(store->flush());
+    log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(failedLines(log), 1) << "a new run of failures: " << log;
+
+    unblock();
+    EXPECT_EQ(restart()->getIntegerForKey("coins"), 4);
 }
 
 TEST_F(PreferenceStoreTest, MembersOfOtherTypesAreSkipped) {
