@@ -122,7 +122,7 @@ bool serviceBase(const std::string& text, std::string& out) {
 }  // namespace
 
 const char* CommandLine::usage() {
-    return "usage: tarnwick [--help] [--headless] [--seed N] [--quit-after SECONDS]\n"
+    return "usage: tarnwick [--help] [--version] [--headless] [--seed N] [--quit-after SECONDS]\n"
            "                [--screenshot PATH]\n"
            "                [--mode single|time-attack|endless|campaign|puzzle|online|battle|0-6]\n"
            "                [--level ID] [--skip-tutorials] [--items ID,...] [--no-splash]\n"
@@ -143,6 +143,7 @@ const char* CommandLine::helpText() {
         "\n"
         "\n"
         "  --help                 this text\n"
+        "  --version              the game's version and build, then exit\n"
         "  --headless             no window, no sound; game time runs as fast as it can\n"
         "  --seed N               the seed of the run (0 to 4294967295)\n"
         "  --quit-after SECONDS   stop after that much game time\n"
@@ -214,6 +215,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             CommandLine help;
             help.help = true;
             return help;
+        } else if (a == "--version") {
+            CommandLine version;
+            version.version = true;
+            return version;
         } else if (a == "--headless") {
             cl.headless = true;
         } else if (a == "--seed") {

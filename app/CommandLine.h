@@ -52,6 +52,8 @@ struct CommandLine {
     std::optional<int64_t> now;
     // --help: print helpText() and exit; the other fields are not filled.
     bool help = false;
+    // --version: print the version and exit; the other fields are not filled.
+    bool version = false;
 
     static const char* usage();
     // The --mode word of a mode: "single", "time-attack", ...

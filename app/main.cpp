@@ -23,6 +23,7 @@
 #include "engine/base/Random.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/FileUtils.h"
+#include "platform/DesktopPlatform.h"
 
 namespace {
 
@@ -66,6 +67,11 @@ int main(int argc, char** argv) {
     if (!options) {
         std::fprintf(stderr, "tarnwick: %s\n%s\n", error.c_str(), CommandLine::usage());
         return kBadOption;
+    }
+    if (options->version) {
+        const auto settings = platform::DesktopPlatform::defaultSettings();
+        std::printf("tarnwick %s (build %s)\n", settings.version.c_str(), settings.build.c_str());
+        return 0;
     }
     if (options->help) {
         std::printf("%s\n", CommandLine::helpText());

@@ -267,12 +267,19 @@ TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
         EXPECT_TRUE(help->help);
     }
     EXPECT_FALSE(CommandLine::parse({"--frobnicate", "--help"}, error));
+    auto version = CommandLine::parse({"--headless", "--version", "--frobnicate"}, error);
+    ASSERT_TRUE(version);
+    EXPECT_TRUE(version->version);
+    EXPECT_FALSE(version->headless) << "nothing else is filled";
 
     // Every option is in the usage line and in the help.
     for (const char* option :
-         {"--help", "--headless", "--seed", "--quit-after", "--screenshot", "--mode", "--level",
-          "--skip-tutorials", "--moves", "--board", "--script", "--data-dir", "--now",
-          "--dump-state", "--dump-record", "--gallery", "--demo"}) {
+         {"--help",          "--headless",   "--seed",        "--quit-after",
+          "--screenshot",    "--mode",       "--level",       "--skip-tutorials",
+          "--moves",         "--board",      "--script",      "--data-dir",
+          "--now",           "--dump-state", "--dump-record", "--gallery",
+          "--demo",          "--version",    "--no-splash",   "--web-service",
+          "--graph-service", "--items"}) {
         EXPECT_NE(std::string(CommandLine::usage()).find(option), std::string::npos) << option;
         EXPECT_NE(std::string(CommandLine::helpText()).find(option), std::string::npos) << option;
     }
