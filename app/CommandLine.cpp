@@ -129,6 +129,7 @@ const char* CommandLine::usage() {
            "                [--moves T,L,R,D,...] [--board FILE]\n"
            "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
            "                [--dump-record] [--web-service URL] [--graph-service URL]\n"
+           "                [--fullscreen]\n"
            "                [--gallery] [--demo widgets]";
 }
 
@@ -154,6 +155,7 @@ const char* CommandLine::helpText() {
         "                         and --board without it play the single mode\n"
         "  --level ID             the campaign level or the puzzle to play, by its id\n"
         "                         (only with --mode campaign or puzzle; without it, level 1)\n"
+        "  --fullscreen           the window covers the whole screen (F11 switches back)\n"
         "  --no-splash            start on the loading screen, without the three seconds of\n"
         "                         the maker's logo\n"
         "  --skip-tutorials       the player has seen every tutorial and mode introduction\n"
@@ -276,6 +278,8 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             cl.level = static_cast<int32_t>(id);
+        } else if (a == "--fullscreen") {
+            cl.fullscreen = true;
         } else if (a == "--no-splash") {
             cl.noSplash = true;
         } else if (a == "--skip-tutorials") {

@@ -29,6 +29,8 @@ struct CommandLine {
     kGameMode mode = kGameModeSingle;
     bool modeGiven = false;
     std::optional<int32_t> level;
+    // The window over the whole screen (F11 switches at any time).
+    bool fullscreen = false;
     // A normal start without the splash: straight to the loading screen.
     bool noSplash = false;
     // The record says every tutorial and mode introduction has been seen.

@@ -147,6 +147,10 @@ int main(int argc, char** argv) {
         engine::DesktopRunOptions desktop;
         desktop.quitAfter = options->quitAfter;
         desktop.screenshot = options->screenshot;
+        desktop.fullscreen = options->fullscreen;
+        // Scripted runs open where a player's would not move them: the window's place is the
+        // player's, not a test's.
+        if (runner) desktop.rememberUnder.clear();
         // Scripted runs step time exactly as headless ones do, so both end in the same state.
         desktop.fixedStep = runner != nullptr;
         desktop.afterFrame = afterFrame;

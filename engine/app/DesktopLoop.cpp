@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "engine/events/KeyCode.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Director.h"
+#include "engine/storage/PreferenceStore.h"
 
 namespace engine {
 
@@ -97,6 +99,71 @@ struct Metrics {
     Vec2 toFrame(int x, int y) const {
         return Vec2(static_cast<float>(x) * scaleX, static_cast<float>(y) * scaleY);
     }
+};
+
+// Where the window opens: where the last run left it, when that still fits a display, else
+// centred at the asked size.
+struct WindowPlace {
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = 540, height = 960;
+
+    static WindowPlace remembered(const DesktopRunOptions& options) {
+        WindowPlace p;
+        p.width = options.width > 0 ? options.width : 540;
+        p.height = options.height > 0 ? options.height : 960;
+        if (options.rememberUnder.empty()) return p;
+        auto* prefs = PreferenceStore::getInstance();
+        const std::string k = options.rememberUnder;
+        const int w = prefs->getIntegerForKey(k + "_width", 0);
+        const int h = prefs->getIntegerForKey(k + "_height", 0);
+        const int x = prefs->getIntegerForKey(k + "_x", INT32_MIN);
+        const int y = prefs->getIntegerForKey(k + "_y", INT32_MIN);
+        if (w < kSmallestSide || h < kSmallestSide) return p;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect d;
+            if (SDL_GetDisplayUsableBounds(i, &d) != 0) continue;
+            // The whole window on one display, with its title bar reachable.
+            if (w <= d.w && h <= d.h && x >= d.x && y >= d.y && x + w <= d.x + d.w &&
+                y + h <= d.y + d.h) {
+                p.x = x;
+                p.y = y;
+                p.width = w;
+                p.height = h;
+                return p;
+            }
+        }
+        // The place is off every display now (a monitor unplugged): only the size stays.
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect d;
+            if (SDL_GetDisplayUsableBounds(i, &d) == 0 && w <= d.w && h <= d.h) {
+                p.width = w;
+                p.height = h;
+                break;
+            }
+        }
+        return p;
+    }
+
+    static void remember(const DesktopRunOptions& options, SDL_Window* window) {
+        if (options.rememberUnder.empty() || !window) return;
+        // The whole screen and a minimised window say nothing of the window the player keeps.
+        if (SDL_GetWindowFlags(window) &
+            (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) {
+            return;
+        }
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        if (w < kSmallestSide || h < kSmallestSide) return;
+        auto* prefs = PreferenceStore::getInstance();
+        const std::string k = options.rememberUnder;
+        prefs->setIntegerForKey(k + "_x", x);
+        prefs->setIntegerForKey(k + "_y", y);
+        prefs->setIntegerForKey(k + "_width", w);
+        prefs->setIntegerForKey(k + "_height", h);
+        prefs->flush();
+    }
+
+    static constexpr int kSmallestSide = 120;
 };
 
 // Turns SDL's events into the director's input and the app's background calls.
@@ -204,11 +271,23 @@ private:
     }
 
     void handleKey(SDL_Keycode sym, bool pressed) {
+        if (sym == SDLK_F11) {
+            if (pressed) toggleFullscreen();
+            return;
+        }
         KeyCode key = translateKey(sym);
         if (key == KeyCode::Unknown) return;
         director_.handleKey(key, pressed);
         // Escape stands in for the phone's back key.
         if (key == KeyCode::Escape) director_.handleKey(KeyCode::Back, pressed);
+    }
+
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "tarnwick: the window cannot change to %s: %s\n",
+                         full ? "a window" : "the whole screen", SDL_GetError());
+        }
     }
 
     void cancelTouch() {
@@ -253,13 +332,26 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, options.surface.red);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, options.surface.green);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, options.surface.blue);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.surface.alpha);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.surface.depth);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.surface.stencil);
 
-    const int width = options.width > 0 ? options.width : 540;
-    const int height = options.height > 0 ? options.height : 960;
-    session.window = SDL_CreateWindow(
-        options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const WindowPlace place = WindowPlace::remembered(options);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const int width = place.width, height = place.height;
+    session.window =
+        SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
+    if (!session.window && options.surface.depth + options.surface.stencil > 0) {
+        // Some drivers offer no such buffers; the 2D game draws without them.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        session.window =
+            SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
+    }
     if (!session.window) {
         std::fprintf(stderr, "tarnwick: could not open a %d x %d window: %s\n", width, height,
                      SDL_GetError());
@@ -319,6 +411,7 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
         }
     }
 
+    WindowPlace::remember(options, session.window);
     if (options.screenshot && !director->captureNow(*options.screenshot)) {
         std::fprintf(stderr, "tarnwick: no screenshot written to %s\n",
                      options.screenshot->c_str());

@@ -31,6 +31,15 @@ struct DesktopRunOptions {
     int width = 540;
     int height = 960;
     std::string title = "My Game";
+    // The whole screen (F11 switches at any time).
+    bool fullscreen = false;
+    // The drawing surface asked for: bits of red, green, blue, alpha, depth and stencil.
+    struct Surface {
+        int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
+    } surface;
+    // Keep the window's size and place in the preference store under these keys' prefix and
+    // open the next run there (when it still fits a display); empty: never.
+    std::string rememberUnder = "window";
 };
 
 class DesktopLoop {

@@ -277,6 +277,22 @@ start_failed)
   [ ! -s out.txt ] || fail "a state was printed: $(cat out.txt)"
   ;;
 
+window_place)
+  # A window opens at the size it had when the game last closed (and where, when that still
+  # fits a display). The offscreen video driver stands in for a desktop.
+  export SDL_VIDEODRIVER=offscreen
+  "$bin" --no-splash --data-dir w --quit-after 1 > /dev/null 2>&1 || fail "first run: exit $?"
+  grep -q '"window_width": *540' w/preferences.json || fail "no size kept: $(cat w/preferences.json)"
+  sed -e 's/"window_width": *[0-9]*/"window_width": 500/' \
+      -e 's/"window_height": *[0-9]*/"window_height": 700/' w/preferences.json > w/p.json
+  mv w/p.json w/preferences.json
+  "$bin" --no-splash --data-dir w --quit-after 1 --screenshot shot.png > /dev/null 2>&1 ||
+    fail "second run: exit $?"
+  # The PNG's header holds its width and height as two 4-byte numbers from byte 16.
+  size=$(od -An -tu1 -j16 -N8 shot.png | tr -s ' ' | sed 's/^ //')
+  [ "$size" = "0 0 1 244 0 0 2 188" ] || fail "the window was not 500 x 700: $size"
+  ;;
+
 save_failed)
   # A save that cannot be written (here: files capped at 512 bytes) is logged once and told
   # to the player over the first screen after the start-up; the run goes on.
