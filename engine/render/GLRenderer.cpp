@@ -366,6 +366,10 @@ void GLRenderer::endFrame() {
     if (!inFrame_) return;
     flush();
     inFrame_ = false;
+    if (pixelsDropped_) {
+        Texture::returnFreedMemory();
+        pixelsDropped_ = false;
+    }
     lastFrameDrawCalls_ = drawCalls_;
     if (pixelsRequested_ && framePixelsWide_ > 0 && framePixelsHigh_ > 0) {
         // Read before the swap: afterwards the back buffer's content is undefined.
@@ -435,11 +439,19 @@ void GLRenderer::applyScissor() {
 
 GLuint GLRenderer::prepareTexture(const Texture& texture) {
     const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
-    if (w <= 0 || h <= 0 || texture.getPixels().size() < static_cast<size_t>(w) * h * 4) return 0;
+    if (w <= 0 || h <= 0) return 0;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
 
     GLuint name = texture.backend.handle;
-    const bool fresh = name == 0;
-    if (fresh) {
+    const bool stale = name == 0 || texture.backend.version != texture.getVersion();
+    // Only an upload needs the pixels; a file texture decodes here the first time.
+    const uint8_t* pixels = nullptr;
+    if (stale) {
+        const auto& data = texture.getPixels();
+        if (data.size() < bytes) return 0;
+        pixels = data.data();
+    }
+    if (name == 0) {
         gl_.genTextures(1, &name);
         if (!name) return 0;
         std::lock_guard<std::mutex> lock(releaseMutex_);
@@ -447,7 +459,6 @@ GLuint GLRenderer::prepareTexture(const Texture& texture) {
         texture.backend.handle = name;
         texture.backend.version = 0;
     }
-    const bool stale = texture.backend.version != texture.getVersion();
     auto linear = textureLinear_.find(name);
     const bool filterChanged =
         linear == textureLinear_.end() || linear->second != texture.isLinearFilter();
@@ -466,8 +477,7 @@ GLuint GLRenderer::prepareTexture(const Texture& texture) {
         gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         while (gl_.getError() != GL_NO_ERROR) {
         }
-        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       texture.getPixels().data());
+        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         if (GLenum err = gl_.getError(); err != GL_NO_ERROR) {
             // Usually larger than the driver allows; the quads draw black, we carry on.
             std::fprintf(stderr, "engine: texture %s (%d x %d) did not upload, GL error 0x%x\n",
@@ -476,6 +486,8 @@ GLuint GLRenderer::prepareTexture(const Texture& texture) {
         }
         // Even a failed upload counts, so a bad texture is reported once, not every frame.
         texture.backend.version = texture.getVersion();
+        // The GPU has them now; a file texture decodes again should anything else ask.
+        if (texture.releasePixels()) pixelsDropped_ = true;
     }
     return name;
 }

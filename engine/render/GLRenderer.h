@@ -4,10 +4,12 @@
 // Quads are batched: consecutive quads with the same texture, blend mode and program go to the
 // GPU in one draw call, and a change of any of them, of the clip, or the end of the frame sends
 // the batch. Textures are uploaded from their pixels on first use and again whenever their
-// version moves on; a node's shader program is compiled and linked the first time it draws, and
-// a program that does not build is drawn with the default one (its log is kept in its backend
-// slot). Textures and programs that go away are deleted at the start of the next frame, on the
-// thread that draws.
+// version moves on; a texture made from a file then drops its pixels (the GPU has them, and the
+// file gives them again should the texture upload once more), one made in memory keeps them
+// for a later renderer. A node's shader program is compiled and linked the first time it
+// draws, and a program that does not build is drawn with the default one (its log is kept in
+// its backend slot). Textures and programs that go away are deleted at the start of the next
+// frame, on the thread that draws.
 //
 // One GL renderer exists at a time (it owns the release hooks of Texture and ShaderProgram), and
 // its GL context must be current whenever it is called, its destructor included.
@@ -102,6 +104,8 @@ private:
 
     bool pixelsRequested_ = false;
     std::optional<Image> pixels_;
+    // Texture pixels were freed this frame: their memory goes back at the end of it.
+    bool pixelsDropped_ = false;
     uint64_t drawCalls_ = 0, lastFrameDrawCalls_ = 0;
 
     // Release hooks may fire on any thread that drops the last handle: names wait here for

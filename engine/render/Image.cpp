@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 
 #include "engine/storage/FileUtils.h"
@@ -33,7 +35,120 @@ void writeToVector(png_structp png, png_bytep data, png_size_t length) {
 void flushNothing(png_structp) {}
 
 void quietWarning(png_structp, png_const_charp) {}
+
+// libpng's own handler prints the message first; the caller logs what a failure means.
+[[noreturn]] void quietError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+// Reads n bytes at an offset; false when the picture ends before them.
+using ReadAt = std::function<bool(size_t offset, uint8_t* out, size_t n)>;
+
+uint32_t bigEndian(const uint8_t* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+std::optional<Image::Header> checkedHeader(Image::Format format, uint32_t w, uint32_t h,
+                                           int maxSide) {
+    const auto limit = static_cast<uint32_t>(std::max(0, std::min(maxSide, Image::kMaxSide)));
+    if (w == 0 || h == 0 || w > limit || h > limit) return std::nullopt;
+    return Image::Header{format, static_cast<int>(w), static_cast<int>(h)};
+}
+
+// The signature, then IHDR, which the format requires to be the first chunk.
+std::optional<Image::Header> pngHeader(const ReadAt& read, int maxSide) {
+    uint8_t head[33];
+    if (!read(0, head, sizeof head) || png_sig_cmp(head, 0, 8) != 0) return std::nullopt;
+    if (bigEndian(head + 8, 4) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) return std::nullopt;
+    return checkedHeader(Image::Format::Png, bigEndian(head + 16, 4), bigEndian(head + 20, 4),
+                         maxSide);
+}
+
+// Segment by segment from the start-of-image marker to the first start-of-frame one; a scan
+// or the end of the picture before it means there is no size to read.
+std::optional<Image::Header> jpegHeader(const ReadAt& read, int maxSide) {
+    // Real pictures have a handful of segments before the frame; a file of thousands of tiny
+    // ones is refused rather than walked.
+    constexpr int kMaxSegments = 1024;
+    uint8_t b[9];
+    if (!read(0, b, 2) || b[0] != 0xFF || b[1] != 0xD8) return std::nullopt;
+    size_t pos = 2;
+    for (int segment = 0; segment < kMaxSegments; ++segment) {
+        if (!read(pos, b, 2) || b[0] != 0xFF) return std::nullopt;
+        uint8_t marker = b[1];
+        ++pos;
+        // Any number of fill bytes may stand before a marker.
+        while (marker == 0xFF) {
+            if (!read(++pos, b, 1)) return std::nullopt;
+            marker = b[0];
+        }
+        ++pos;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+        if (marker == 0xD9 || marker == 0xDA || marker == 0xD8 || marker == 0x00) {
+            return std::nullopt;
+        }
+        if (!read(pos, b, 2)) return std::nullopt;
+        const uint32_t length = bigEndian(b, 2);
+        if (length < 2) return std::nullopt;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            // Length, sample precision, then the height and the width.
+            if (length < 8 || !read(pos, b, 7)) return std::nullopt;
+            return checkedHeader(Image::Format::Jpeg, bigEndian(b + 5, 2), bigEndian(b + 3, 2),
+                                 maxSide);
+        }
+        pos += length;
+    }
+    return std::nullopt;
+}
+
+std::optional<Image::Header> headerOf(const ReadAt& read, int maxSide) {
+    uint8_t sig[8];
+    size_t got = 0;
+    // Short files still get a fair look at their first bytes.
+    for (size_t n = sizeof sig; n >= 3 && got == 0; --n) {
+        if (read(0, sig, n)) got = n;
+    }
+    switch (Image::formatOf(sig, got)) {
+        case Image::Format::Png:
+            return pngHeader(read, maxSide);
+        case Image::Format::Jpeg:
+            return jpegHeader(read, maxSide);
+        case Image::Format::Unknown:
+            break;
+    }
+    return std::nullopt;
+}
 }  // namespace
+
+std::optional<Image::Header> Image::readHeader(const uint8_t* data, size_t size, int maxSide) {
+    if (!data) return std::nullopt;
+    return headerOf(
+        [&](size_t offset, uint8_t* out, size_t n) {
+            if (offset > size || n > size - offset) return false;
+            std::memcpy(out, data + offset, n);
+            return true;
+        },
+        maxSide);
+}
+
+std::optional<Image::Header> Image::readHeader(const std::string& path, int maxSide) {
+    const std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    if (full.empty()) return std::nullopt;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return std::nullopt;
+    return headerOf(
+        [&](size_t offset, uint8_t* out, size_t n) {
+            in.clear();
+            in.seekg(static_cast<std::streamoff>(offset));
+            in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
+            return in.gcount() == static_cast<std::streamsize>(n);
+        },
+        maxSide);
+}
 
 Image::Format Image::formatOf(const uint8_t* data, size_t size) {
     if (!data) return Format::Unknown;
@@ -69,7 +184,8 @@ std::optional<Image> Image::loadPng(const std::string& path) {
 
 std::optional<Image> Image::decodePng(const uint8_t* data, size_t size, int maxSide) {
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || maxSide <= 0) return std::nullopt;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quietWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png) return std::nullopt;
     png_infop info = png_create_info_struct(png);
     if (!info) {

@@ -32,6 +32,21 @@ struct Image {
 
     // By the signature at the start of the bytes.
     static Format formatOf(const uint8_t* data, size_t size);
+
+    // What a picture declares about itself, read without decoding a pixel.
+    struct Header {
+        Format format = Format::Unknown;
+        int width = 0;
+        int height = 0;
+    };
+    // A PNG's IHDR or a JPEG's frame header; nullopt for anything else, a header cut short, or
+    // a side of 0 or longer than maxSide. A picture whose header reads may still turn out
+    // damaged when it is decoded.
+    static std::optional<Header> readHeader(const uint8_t* data, size_t size,
+                                            int maxSide = kMaxSide);
+    // The same for a file, found through the search paths and read only as far as the header
+    // (the first 33 bytes of a PNG; a JPEG's segments up to its frame header, skipped over).
+    static std::optional<Header> readHeader(const std::string& path, int maxSide = kMaxSide);
     // A PNG or a JPEG; nullopt for anything else, a damaged or cut-short picture, or one whose
     // header declares a side longer than maxSide.
     static std::optional<Image> decode(const uint8_t* data, size_t size, int maxSide = kMaxSide);

@@ -15,10 +15,9 @@ inline uint8_t clamp255(float v) {
     return static_cast<uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : v + 0.5f));
 }
 
-// Premultiplied RGBA of the texture at (u, v), bilinear or nearest.
-void sample(const Texture& t, float u, float v, float out[4]) {
+// Premultiplied RGBA of the texture at (u, v), bilinear or nearest; px are its pixels.
+void sample(const Texture& t, const uint8_t* px, float u, float v, float out[4]) {
     const int w = t.getPixelsWide(), h = t.getPixelsHigh();
-    const uint8_t* px = t.getPixels().data();
     auto at = [&](int x, int y) {
         x = std::clamp(x, 0, w - 1);
         y = std::clamp(y, 0, h - 1);
@@ -93,7 +92,16 @@ void SoftwareRenderer::drawQuads(const Texture* texture, const Quad* quads, size
 }
 
 void SoftwareRenderer::paint(const Texture* texture, const Quad& q, BlendMode blend, int look) {
-    if (texture && (texture->getPixelsWide() <= 0 || texture->getPixelsHigh() <= 0)) return;
+    // Asked for only when a frame is painted, so a headless run without captures decodes no
+    // picture at all; a picture without pixels (a damaged file) paints nothing.
+    const uint8_t* texels = nullptr;
+    if (texture) {
+        const int w = texture->getPixelsWide(), h = texture->getPixelsHigh();
+        if (w <= 0 || h <= 0) return;
+        const auto& pixels = texture->getPixels();
+        if (pixels.size() < static_cast<size_t>(w) * h * 4) return;
+        texels = pixels.data();
+    }
     // The quad as origin + s * edgeS + t * edgeT in pixels, s along bl->br, t along bl->tl.
     const Vec2 o = toPixels(q.bl.x, q.bl.y);
     const Vec2 es = toPixels(q.br.x, q.br.y) - o;
@@ -130,7 +138,8 @@ void SoftwareRenderer::paint(const Texture* texture, const Quad& q, BlendMode bl
             if (s < 0 || s >= 1 || t < 0 || t >= 1) continue;
             float src[4];
             if (texture) {
-                sample(*texture, q.bl.u + du_s * s + du_t * t, q.bl.v + dv_s * s + dv_t * t, src);
+                sample(*texture, texels, q.bl.u + du_s * s + du_t * t, q.bl.v + dv_s * s + dv_t * t,
+                       src);
                 for (int i = 0; i < 4; ++i) src[i] *= color[i];
             } else {
                 for (int i = 0; i < 4; ++i) src[i] = color[i] * 255.0f;

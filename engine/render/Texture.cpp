@@ -1,6 +1,31 @@
 #include "engine/render/Texture.h"
 
+#include <cstdio>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
+
+namespace {
+
+// Premultiplied alpha blends and filters without dark fringes.
+void premultiply(std::vector<uint8_t>& rgba) {
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const unsigned a = rgba[i + 3];
+        rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
+        rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+        rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+    }
+}
+
+const std::vector<uint8_t>& noPixels() {
+    static const std::vector<uint8_t> none;
+    return none;
+}
+
+}  // namespace
 
 std::function<void(uint32_t)> Texture::onBackendRelease;
 
@@ -11,23 +36,69 @@ RefPtr<Texture> Texture::create(const Image& image) {
     return t;
 }
 
+RefPtr<Texture> Texture::createFromFile(const std::string& path, const Image::Header& header) {
+    if (path.empty() || header.width <= 0 || header.height <= 0) return nullptr;
+    auto t = makeRef<Texture>();
+    t->width_ = header.width;
+    t->height_ = header.height;
+    t->source_ = path;
+    t->path_ = path;
+    return t;
+}
+
 Texture::~Texture() {
     if (backend.handle && onBackendRelease) onBackendRelease(backend.handle);
+}
+
+const std::vector<uint8_t>& Texture::getPixels() const {
+    if (pixels_.empty() && !source_.empty() && !damaged_) decode();
+    return pixels_.empty() ? noPixels() : pixels_;
+}
+
+void Texture::decode() const {
+    auto image = Image::load(source_);
+    if (!image || image->width != width_ || image->height != height_) {
+        damaged_ = true;
+        if (image) {
+            std::fprintf(stderr,
+                         "engine: picture %s is now %d x %d, not %d x %d: drawn as nothing\n",
+                         source_.c_str(), image->width, image->height, width_, height_);
+        } else {
+            std::fprintf(stderr, "engine: picture %s is missing or damaged: drawn as nothing\n",
+                         source_.c_str());
+        }
+        return;
+    }
+    premultiply(image->rgba);
+    pixels_ = std::move(image->rgba);
+}
+
+bool Texture::releasePixels() const {
+    if (source_.empty()) return false;
+    // swap, not clear: clear keeps the capacity.
+    std::vector<uint8_t>().swap(pixels_);
+    return true;
+}
+
+void Texture::releaseBackend() const {
+    if (backend.handle && onBackendRelease) onBackendRelease(backend.handle);
+    backend = BackendSlot{};
 }
 
 void Texture::replacePixels(const Image& image) {
     width_ = image.width;
     height_ = image.height;
-    pixels_.resize(image.rgba.size());
-    // Premultiplied alpha blends and filters without dark fringes.
-    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
-        unsigned a = image.rgba[i + 3];
-        pixels_[i] = static_cast<uint8_t>((image.rgba[i] * a + 127) / 255);
-        pixels_[i + 1] = static_cast<uint8_t>((image.rgba[i + 1] * a + 127) / 255);
-        pixels_[i + 2] = static_cast<uint8_t>((image.rgba[i + 2] * a + 127) / 255);
-        pixels_[i + 3] = static_cast<uint8_t>(a);
-    }
+    source_.clear();
+    damaged_ = false;
+    pixels_.assign(image.rgba.begin(), image.rgba.end());
+    premultiply(pixels_);
     ++version_;
+}
+
+void Texture::returnFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace engine

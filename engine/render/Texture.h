@@ -1,9 +1,19 @@
 #pragma once
-// Texture: a picture ready to draw, kept in memory as premultiplied RGBA (row 0 at the top).
+// Texture: a picture ready to draw, as premultiplied RGBA (row 0 at the top).
 //
-// One texel is one design unit. The pixels stay in memory so the headless renderer can paint
-// them and the desktop renderer can upload them again; the GL renderer keeps its texture name in
-// the backend slot and is told through onBackendRelease when a texture goes away.
+// One texel is one design unit. A texture made from a file knows its size from the file's
+// header and decodes the pixels only when something first asks for them (the GL renderer's
+// upload, the headless renderer's first sample of a captured frame, a test reading texels), so
+// registering a picture costs no decode. Such a texture can also let go of its pixels again
+// (releasePixels: the GL renderer does once the GPU has them, the texture cache does for a
+// picture nobody shows) and decodes the file once more if they are asked for later. A texture
+// made in memory (labels, generated pictures) has nowhere to get its pixels back from, so it
+// always keeps them.
+//
+// A file that turns out damaged when it is decoded (or changed its size since its header was
+// read) leaves the texture without pixels: it draws as nothing, and one log line says why.
+// Textures are used on the main loop only; the GL renderer keeps its texture name in the
+// backend slot and is told through onBackendRelease when a texture goes away.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +30,9 @@ class Texture : public Ref {
 public:
     // From straight-alpha pixels; null for an empty image.
     static RefPtr<Texture> create(const Image& image);
+    // The picture file at `path` (a full path), of the size its header declares; the pixels
+    // are decoded on first use.
+    static RefPtr<Texture> createFromFile(const std::string& path, const Image::Header& header);
     ~Texture() override;
 
     int getPixelsWide() const { return width_; }
@@ -27,8 +40,18 @@ public:
     Size getContentSize() const {
         return Size(static_cast<float>(width_), static_cast<float>(height_));
     }
-    const std::vector<uint8_t>& getPixels() const { return pixels_; }
-    // Labels redraw into their texture; every change bumps the version.
+    // getPixelsWide() * getPixelsHigh() * 4 bytes, decoded from the file first when they are
+    // not in memory; empty for a damaged file.
+    const std::vector<uint8_t>& getPixels() const;
+    // Whether the pixels are in memory now (asking for them changes that).
+    bool hasPixelsInMemory() const { return !pixels_.empty(); }
+    // Whether the pixels can be dropped and decoded again from the file.
+    bool canReloadPixels() const { return !source_.empty(); }
+    // Frees the pixels of a texture that can reload them; false (and nothing changes) for one
+    // made in memory. Size, version and backend slot stay, so nothing needs uploading again.
+    bool releasePixels() const;
+    // Labels redraw into their texture; every change bumps the version. The texture is then a
+    // texture made in memory, whatever it was loaded from.
     void replacePixels(const Image& image);
     uint32_t getVersion() const { return version_; }
 
@@ -48,12 +71,24 @@ public:
     mutable BackendSlot backend;
     // Called with the backend handle of a texture being destroyed (set by the GL renderer).
     static std::function<void(uint32_t)> onBackendRelease;
+    // Gives the backend object back now (the texture stays and uploads again when drawn).
+    void releaseBackend() const;
+
+    // Hands freed pixel memory back to the system. The allocator keeps big freed blocks for
+    // later use by default, so without this dropping pixels would not shrink the process.
+    static void returnFreedMemory();
 
     Texture() = default;
 
 private:
+    void decode() const;
+
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;
+    // The file the pixels come from again; empty for a texture made in memory.
+    std::string source_;
+    // Set once a decode of the source failed, so it is neither retried nor logged again.
+    mutable bool damaged_ = false;
     uint32_t version_ = 1;
     bool linear_ = true;
     std::string path_;

@@ -33,14 +33,14 @@ RefPtr<Texture> TextureCache::addImage(const std::string& file) {
     const std::string key = keyFor(file);
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
-    auto image = Image::loadPng(key);
-    if (!image) {
+    // Only the size now: the pixels are decoded when the texture is first drawn.
+    auto header = Image::readHeader(key);
+    if (!header) {
         std::fprintf(stderr, "engine: picture %s is missing or damaged\n", file.c_str());
         return nullptr;
     }
-    auto texture = Texture::create(*image);
+    auto texture = Texture::createFromFile(key, *header);
     if (!texture) return nullptr;
-    texture->setPath(key);
     textures_.emplace(key, texture);
     return texture;
 }
@@ -57,16 +57,33 @@ Texture* TextureCache::getTextureForKey(const std::string& file) const {
     return it == textures_.end() ? nullptr : it->second.get();
 }
 
+std::function<void(TextureCache::Holders&)> TextureCache::countCachedHolders;
+
 size_t TextureCache::removeUnusedTextures() {
+    Holders cached;
+    if (countCachedHolders) countCachedHolders(cached);
     size_t removed = 0;
+    bool freed = false;
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second->getReferenceCount() == 1) {
+        const Texture* texture = it->second.get();
+        const int holders = texture->getReferenceCount();
+        if (holders == 1) {
+            freed = freed || texture->hasPixelsInMemory();
             it = textures_.erase(it);
             ++removed;
-        } else {
-            ++it;
+            continue;
         }
+        // Held only by other caches (an atlas's frames nobody shows): the texture stays for
+        // them, but its pixels and its GPU copy go until it is drawn again.
+        auto c = cached.find(texture);
+        if (c != cached.end() && holders == 1 + c->second && texture->canReloadPixels()) {
+            freed = freed || texture->hasPixelsInMemory();
+            texture->releasePixels();
+            texture->releaseBackend();
+        }
+        ++it;
     }
+    if (freed) Texture::returnFreedMemory();
     return removed;
 }
 

@@ -47,6 +47,23 @@ void SpriteFrameCache::destroyInstance() {
     instance().reset();
 }
 
+SpriteFrameCache::SpriteFrameCache() {
+    TextureCache::countCachedHolders = [this](TextureCache::Holders& holders) {
+        // A frame stored under several names is held once per name.
+        std::unordered_map<const SpriteFrame*, int> stored;
+        for (const auto& [name, frame] : frames_) ++stored[frame.get()];
+        for (const auto& [frame, count] : stored) {
+            if (frame->getReferenceCount() == count && frame->getTexture()) {
+                ++holders[frame->getTexture()];
+            }
+        }
+    };
+}
+
+SpriteFrameCache::~SpriteFrameCache() {
+    TextureCache::countCachedHolders = nullptr;
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& atlasFile) {
     auto* fu = FileUtils::getInstance();
     const std::string full = fu->fullPathForFilename(atlasFile);

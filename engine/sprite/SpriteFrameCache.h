@@ -13,6 +13,11 @@
 // "texture" is looked for beside the description first, then through the search paths.
 // Rectangles are in texels from the picture's top-left corner. Entries that are not of this
 // form are skipped; a later atlas with a frame of the same name replaces the earlier frame.
+//
+// Adding an atlas reads its picture's header only (see TextureCache::addImage): frames, sizes
+// and texture coordinates are all known before the pixels are decoded at the first draw. The
+// frames hold their texture, so the cache tells the texture cache which of those references
+// are its own: a picture whose frames nothing else holds counts as unused there.
 
 #include <string>
 #include <unordered_map>
@@ -38,8 +43,10 @@ public:
     std::vector<std::string> getFrameNames() const;
     bool isAtlasLoaded(const std::string& atlasFile) const;
 
+    ~SpriteFrameCache();
+
 private:
-    SpriteFrameCache() = default;
+    SpriteFrameCache();
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;
     std::unordered_map<std::string, std::vector<std::string>> framesByAtlas_;

@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/sprite/Sprite.h"
+#include "engine/sprite/SpriteFrameCache.h"
+#include "engine/storage/FileUtils.h"
 #include "tests/support/HeadlessAppTest.h"
 
 using namespace engine;
@@ -500,6 +504,102 @@ TEST_F(GLRendererTest, NextRendererUploadsAndBuildsAgain) {
     Image frame = drawFrame();
     EXPECT_TRUE(colorNear(at(frame, Vec2(250, 250)), kRed, 0));
     EXPECT_TRUE(colorNear(at(frame, Vec2(750, 250)), kGreen, 0));
+}
+
+// A picture file of one colour in the test's folder, found through the search paths.
+std::string writeSolidPng(const std::string& folder, const std::string& name, Color4B c) {
+    Image image(4, 4);
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = c.r, image.rgba[i + 1] = c.g, image.rgba[i + 2] = c.b;
+        image.rgba[i + 3] = c.a;
+    }
+    EXPECT_TRUE(image.savePng(folder + "/" + name));
+    FileUtils::getInstance()->addSearchPath(folder, true);
+    return name;
+}
+
+TEST_F(GLRendererTest, FileTexturesUploadOnceThenLetGoOfTheirPixels) {
+    fillBackdrop(kBlack);
+    auto file = TextureCache::getInstance()->addImage(writeSolidPng(tempDir(), "red.png", kRed));
+    ASSERT_NE(file, nullptr);
+    auto made = solidTexture(kGreen);
+    scene().addChild(spriteAt(file, Rect(100, 100, 300, 300)));
+    scene().addChild(spriteAt(made, Rect(600, 100, 300, 300)));
+    EXPECT_FALSE(file->hasPixelsInMemory());
+
+    Image frame = drawFrame();
+    EXPECT_TRUE(colorNear(at(frame, Vec2(250, 250)), kRed, 0));
+    EXPECT_TRUE(colorNear(at(frame, Vec2(750, 250)), kGreen, 0));
+    EXPECT_FALSE(file->hasPixelsInMemory());
+    // Made in memory: nowhere to get the pixels back from, so they stay.
+    EXPECT_TRUE(made->hasPixelsInMemory());
+
+    // Reading them decodes the file again; the GPU copy is still good, nothing uploads.
+    const uint32_t uploaded = file->backend.version;
+    const auto& texels = file->getPixels();
+    ASSERT_EQ(texels.size(), 4u * 4 * 4);
+    EXPECT_EQ(texels[0], 255);
+    EXPECT_EQ(texels[1], 0);
+    EXPECT_TRUE(colorNear(at(drawFrame(), Vec2(250, 250)), kRed, 0));
+    EXPECT_EQ(file->backend.version, uploaded);
+
+    // New pixels make it a texture of memory, which keeps them.
+    Image blue(1, 1);
+    blue.rgba = {0, 0, 255, 255};
+    file->replacePixels(blue);
+    EXPECT_TRUE(colorNear(at(drawFrame(), Vec2(250, 250)), kBlue, 0));
+    EXPECT_TRUE(file->hasPixelsInMemory());
+
+    // A later renderer uploads a file texture again from its file.
+    auto yellow =
+        TextureCache::getInstance()->addImage(writeSolidPng(tempDir(), "yellow.png", kYellow));
+    scene().addChild(spriteAt(yellow, Rect(100, 1000, 300, 300)));
+    drawFrame();
+    ASSERT_FALSE(yellow->hasPixelsInMemory());
+    director().setRenderer(nullptr);
+    gl_.reset();
+    makeRenderer();
+    frame = drawFrame();
+    EXPECT_TRUE(colorNear(at(frame, Vec2(250, 1150)), kYellow, 0));
+    EXPECT_TRUE(colorNear(at(frame, Vec2(750, 250)), kGreen, 0));
+    EXPECT_FALSE(yellow->hasPixelsInMemory());
+}
+
+TEST_F(GLRendererTest, PurgeGivesBackTheGPUCopyOfAnAtlasNothingShows) {
+    fillBackdrop(kBlack);
+    writeSolidPng(tempDir(), "sheet.png", kRed);
+    std::ofstream(tempDir() + "/sheet.plist")
+        << R"({"atlas": 1, "texture": "sheet.png", "frames": {"dot.png": [0, 0, 4, 4]}})";
+    FileUtils::getInstance()->purgeCachedEntries();
+    ASSERT_TRUE(SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"));
+    auto sprite = Sprite::createWithSpriteFrameName("dot.png");
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2());
+    sprite->setPosition(100, 100);
+    sprite->setScale(75);
+    scene().addChild(sprite);
+    drawFrame();
+    Texture* sheet = sprite->getTexture();
+    const GLuint name = sheet->backend.handle;
+    ASSERT_TRUE(gl_->gl().isTexture(name));
+
+    sprite->removeFromParent();
+    TextureCache::getInstance()->removeUnusedTextures();  // the sprite still holds it
+    EXPECT_EQ(sheet->backend.handle, name);
+    sprite.reset();
+    EXPECT_EQ(TextureCache::getInstance()->removeUnusedTextures(), 0u);  // the atlas stays
+    EXPECT_EQ(sheet->backend.handle, 0u);
+    drawFrame();
+    EXPECT_FALSE(gl_->gl().isTexture(name));
+
+    // Shown again, it decodes and uploads once more.
+    sprite = Sprite::createWithSpriteFrameName("dot.png");
+    sprite->setAnchorPoint(Vec2());
+    sprite->setPosition(100, 100);
+    sprite->setScale(75);
+    scene().addChild(sprite);
+    EXPECT_TRUE(colorNear(at(drawFrame(), Vec2(250, 250)), kRed, 0));
+    EXPECT_NE(sheet->backend.handle, 0u);
 }
 
 TEST_F(GLRendererTest, BadInputDrawsNothingAndCarriesOn) {
