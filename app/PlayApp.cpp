@@ -222,6 +222,8 @@ void PlayApp::startServices() {
 void PlayApp::stopServices() {
     recordLoaded_.reset();
     tokenChecked_.reset();
+    // Saves wait for the end of their frame; the last frame's must not be lost with the queue.
+    PreferenceStore::getInstance()->flush();
     // The bridge's reply channels and the HTTP workers hand work to the director: both go
     // before it does.
     NativeBridge::destroyInstance();

@@ -58,11 +58,17 @@ void fileByID(const ModelManager::List<T>& models, ModelManager::ById<T>& byId) 
     for (const auto& model : models) byId[std::to_string(model->getID())] = model;
 }
 
-void appendPlayable(const engine::Value& list, engine::ValueArray& into) {
+// Every entry keeps its place in the file ("the second entry" means the file's second one): an
+// entry without a file to play stays as a silent one, a dictionary whose "name" and "file" are
+// text, "" where the file gives none.
+void appendInFileOrder(const engine::Value& list, engine::ValueArray& into) {
     for (const engine::Value& entry : list.asArray()) {
-        const engine::Value& file = entry["file"];
-        if (entry.isDictionary() && file.isString() && !file.asString().empty())
-            into.push_back(entry);
+        engine::ValueDict kept = entry.isDictionary() ? entry.asDictionary() : engine::ValueDict{};
+        for (const char* key : {"name", "file"}) {
+            const engine::Value& text = entry[key];
+            kept[key] = engine::Value(text.isString() ? text.asString() : std::string());
+        }
+        into.push_back(engine::Value(std::move(kept)));
     }
 }
 
@@ -159,8 +165,8 @@ void ModelManager::loadCampaign() {
 
 void ModelManager::loadMusic() {
     engine::Value root = loadRoot(kMusic);
-    appendPlayable(root["music"], music_);
-    appendPlayable(root["sound"], sounds_);
+    appendInFileOrder(root["music"], music_);
+    appendInFileOrder(root["sound"], sounds_);
 }
 
 void ModelManager::loadAchievements() {

@@ -81,8 +81,10 @@ public:
 
     // The new-player template ("User.json" as a dictionary); null when it did not load.
     const engine::Value& getUserTemplate() const { return userTemplate_; }
-    // The endless mode's music and natural-sound lists, file order: dictionaries with "name"
-    // and "file" (entries without a file name to play are left out).
+    // The endless mode's music and natural-sound lists, every entry in its place in the file:
+    // dictionaries whose "name" and "file" are text. An entry without a file to play stays,
+    // silent, with "file" "" (and a name of "" when it has none); the music chooser offers only
+    // the entries with a file.
     const engine::ValueArray& getMusicList() const { return music_; }
     const engine::ValueArray& getSoundList() const { return sounds_; }
     // The loading curtain's hints, file order (entries that are not text are left out).

@@ -12,8 +12,8 @@
 #include "data/GameUtils.h"
 #include "data/JSONLoad.h"
 #include "data/JSONUtils.h"
+#include "data/ModelManager.h"
 #include "data/NotificationNames.h"
-#include "data/RecordFields.h"
 #include "engine/base/Clock.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/storage/PreferenceStore.h"
@@ -31,7 +31,6 @@ constexpr char kLocalDataBackupKey[] = "kGameLocalDataBackup";
 constexpr size_t kDeviceKeyPartLength = 4;
 // Lives at which recovery stops counting.
 constexpr int32_t kFullLives = 5;
-constexpr int32_t kAchievementScoreType = 3;
 
 engine::RefPtr<UserManager> instance;
 // The player is told of a failed save once a run, however many managers the run makes.
@@ -103,14 +102,28 @@ void UserManager::setNewUserTemplate(const Value& userTemplate) {
 }
 
 void UserManager::setAchievementModels(const Value& achievements) {
-    achievements_.clear();
-    for (const auto& entry : achievements.asArray()) {
-        const Value& target = entry["targets"];
-        if (!target.isDictionary()) continue;
-        achievements_.push_back(
-            {RecordFields::intOr(entry, "id", 0), RecordFields::intOr(target, "type", 0),
-             RecordFields::intOr(target, "number", 0), RecordFields::intOr(target, "value", 0)});
+    if (achievements.isNull()) {
+        ownAchievements_.reset();
+        return;
     }
+    Achievements given;
+    for (const Value& entry : achievements.asArray()) {
+        if (auto model = AchievementModel::createFromDictionary(entry)) given.push_back(model);
+    }
+    const auto& stored = ModelManager::getInstance()->getAchievements();
+    const bool storesOwn = std::equal(given.begin(), given.end(), stored.begin(), stored.end(),
+                                      [](const auto& a, const auto& b) {
+                                          return a->createDictionary() == b->createDictionary();
+                                      });
+    if (storesOwn) {
+        ownAchievements_.reset();
+    } else {
+        ownAchievements_ = std::move(given);
+    }
+}
+
+const UserManager::Achievements& UserManager::achievements() const {
+    return ownAchievements_ ? *ownAchievements_ : ModelManager::getInstance()->getAchievements();
 }
 
 void UserManager::setDeviceKeyPart(const std::string& deviceId) {
@@ -174,14 +187,15 @@ bool UserManager::saveLocalData(bool bumpVersion) {
     if (bumpVersion) version = static_cast<float>(static_cast<double>(version) + 0.01);
     userData_->setDataVersion(asSaved(version));
     prefs().setStringForKey(kLocalDataKey, Cryptor::encryptAES128(localSaveKey(), getUserData()));
-    // A failed flush keeps the record in the store's memory, and the next save writes it; the
-    // store logs the failure.
-    if (prefs().flush()) return true;
-    if (!saveFailureTold) {
+    // Each write syncs the disk twice, and a single move can save a dozen times: the store
+    // writes once at the end of the frame. A failed write keeps the record in the store's
+    // memory, and the next write takes it; the store logs the failure.
+    prefs().flushSoon([](bool written) {
+        if (written || saveFailureTold) return;
         saveFailureTold = true;
         notify(NotificationNames::kSaveFailed);
-    }
-    return false;
+    });
+    return !prefs().isFailing();
 }
 
 std::string UserManager::getUserLocalData() const {
@@ -337,20 +351,16 @@ void UserManager::updateScoreFromServer(const std::string& point, const std::str
 // --- achievements
 
 void UserManager::userUpdateChievementData(int32_t type, int32_t number, int32_t amount) {
-    for (const AchievementGoal& goal : achievements_) {
-        const AchievementModelData* progress = userData_->getAchievementDataByID(goal.id);
-        if (goal.type != type) continue;
-        if (type != kAchievementScoreType && goal.number != number) continue;
-        if (progress && progress->getFinish() == kFinishRewardTaken) continue;
-
-        const int32_t stored = progress ? progress->getStatus() : 0;
-        const int32_t value =
-            type == kAchievementScoreType ? amount : saturatingAdd(stored, amount);
-        // The best progress decides, so a reached score goal is not lost to a worse round
-        // before its reward is taken.
-        const bool reached = std::max(value, stored) >= goal.value ||
-                             (progress && progress->getFinish() == kFinishCompleted);
-        userUpdateAchievement(goal.id, value, reached ? kFinishCompleted : kFinishInProgress);
+    // A copy: each update posts, and an observer may load the store again.
+    const Achievements goals = achievements();
+    for (const auto& goal : goals) {
+        const AchievementModelData* entry = userData_->getAchievementDataByID(goal->getID());
+        const auto next = goal->progressAfter(type, number, amount, entry ? entry->getStatus() : 0,
+                                              entry ? entry->getFinish() : kFinishInProgress);
+        if (next) {
+            userUpdateAchievement(goal->getID(), next->status,
+                                  static_cast<FinishType>(next->finish));
+        }
     }
 }
 
@@ -362,8 +372,8 @@ void UserManager::userUpdateAchievement(int32_t id, int32_t value, FinishType fi
 
 int32_t UserManager::getAchievementFinishNumber() const {
     int32_t finished = 0;
-    for (const AchievementGoal& goal : achievements_) {
-        const AchievementModelData* progress = userData_->getAchievementDataByID(goal.id);
+    for (const auto& goal : achievements()) {
+        const AchievementModelData* progress = userData_->getAchievementDataByID(goal->getID());
         if (progress && progress->getFinish() == kFinishCompleted) ++finished;
     }
     return finished;

@@ -16,9 +16,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data/AchievementModel.h"
 #include "data/FinishType.h"
 #include "data/GameTypes.h"
 #include "data/PvPUserModel.h"
@@ -44,8 +46,11 @@ public:
     // The new-player record ("User.json" of the model store). A value that is not a dictionary
     // leaves the built-in record: five lives and nothing else.
     void setNewUserTemplate(const engine::Value& userTemplate);
-    // The achievement definitions ("AchievementModel.json" converted, in file order): entries
-    // with "id" and "targets" {"type", "number", "value"}. Without them no achievement advances.
+    // The achievements advance by the model store's definitions, looked up at each use, so a
+    // store loaded again is followed. `achievements` ("AchievementModel.json" converted, file
+    // order: entries with "id" and "targets" {"type", "number", "value"}) puts definitions of
+    // its own in their place, for tests and tools. A list equal to the store's (what the start
+    // hands over) keeps following the store; null goes back to it.
     void setAchievementModels(const engine::Value& achievements);
     // The device id, or its second-half key part: its first four characters finish the
     // local-save key. Empty means the fallback of the build settings, also the default.
@@ -62,9 +67,12 @@ public:
     bool isLocalDataLoaded() const { return loaded_; }
     // Replaces the record with one built from the template, then asks for the push id.
     void createNewLocalUser();
-    // Raises "dataversion" by 0.01 when `bumpVersion`, stores the enciphered record and flushes
-    // the preference store. False, storing nothing, before the start-up load (an early save
-    // would overwrite the player's real one) or when the flush failed.
+    // Raises "dataversion" by 0.01 when `bumpVersion` and stores the enciphered record in the
+    // preference store at once; the store writes it to disk at the end of the frame, so the
+    // saves of one frame (a move's score and achievements, say) cost one write. A failed write
+    // posts "k-notiffy-save-failed", once a run. False, storing nothing, before the start-up
+    // load (an early save would overwrite the player's real one); false too while the store's
+    // writes are failing (the record waits in memory for the next write).
     bool saveLocalData(bool bumpVersion);
     // The deciphered text under "kGameLocalData"; "" when there is none.
     std::string getUserLocalData() const;
@@ -115,9 +123,10 @@ public:
     void updateScoreFromServer(const std::string& point, const std::string& type);
 
     // --- achievements
-    // Advances every achievement whose target matches the event (type 3: the score, replacing
-    // the progress; other types: `number` must match and `amount` is added). One reached stays
-    // reached until its reward is taken, even when a later score is lower.
+    // Moves every achievement along as AchievementModel::progressAfter says (type 3: the score,
+    // replacing the progress; other types: `number` must match and `amount` is added), storing
+    // each one concerned through userUpdateAchievement. One reached stays reached until its
+    // reward is taken, even when a later score is lower.
     void userUpdateChievementData(int32_t type, int32_t number, int32_t amount);
     // Stores the progress and state; posts "k-notiffy-change-user-achievement" for states 1
     // and 2; saves with the version bump.
@@ -211,14 +220,12 @@ public:
     static std::string modeName(kGameMode mode);
 
 private:
-    struct AchievementGoal {
-        int32_t id;
-        int32_t type;
-        int32_t number;
-        int32_t value;
-    };
+    using Achievements = std::vector<engine::RefPtr<AchievementModel>>;
 
     UserManager();
+
+    // The definitions of setAchievementModels, else the model store's.
+    const Achievements& achievements() const;
 
     std::string localSaveKey() const;
     void keepDamagedSave(const std::string& text);
@@ -258,7 +265,8 @@ private:
 
     bool loaded_ = false;
     engine::Value newUserTemplate_;
-    std::vector<AchievementGoal> achievements_;
+    // Definitions in place of the store's; none: the store's.
+    std::optional<Achievements> ownAchievements_;
     engine::Value friendIds_;
     engine::RefPtr<PvPUserModel> battleOpponent_;
     std::string webServiceUrl_;

@@ -16,14 +16,17 @@ cd "$root" 2>/dev/null || {
     exit 2
 }
 
-# folder=the folders it may include besides itself; ';' ends a rule.
+# folder=the folders it may include besides itself; ';' ends a rule. A rule for a subfolder
+# (tools/bot) holds for its files instead of its top folder's rule.
 rules='engine=;platform=engine;data=engine;online=data engine;'\
 'widgets=online data engine;board=widgets online data engine;'\
-'screens=board widgets online data engine;tools=engine data;'
+'screens=board widgets online data engine;tools=engine data;'\
+'tools/bot=board widgets online data engine tools;'
 
 ruled=""
 for rule in $(echo "$rules" | tr ' ;' ',\n'); do
     folder=${rule%%=*}
+    case $folder in */*) continue ;; esac  # found through its top folder
     [ -d "$folder" ] && ruled="$ruled $folder"
 done
 [ -n "$ruled" ] || exit 0
@@ -54,6 +57,9 @@ BEGIN {
 FNR == 1 {
     own = FILENAME
     sub(/\/.*/, "", own)
+    for (name in ruled) {
+        if (index(name, "/") && index(FILENAME, name "/") == 1) own = name
+    }
     dir = FILENAME
     sub(/\/[^\/]*$/, "", dir)
 }

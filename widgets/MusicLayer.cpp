@@ -67,9 +67,12 @@ void MusicLayer::loadMusicOrSound(bool music) {
     music_ = music;
     ModelManager* models = ModelManager::getInstance();
     const ValueArray& list = music ? models->getMusicList() : models->getSoundList();
-    // A copy: the store may be dropped and loaded again while the list is open. The store
-    // already leaves out entries without a file to play.
-    entries_ = list;
+    // A copy: the store may be dropped and loaded again while the list is open. The store keeps
+    // every entry in its place in the file; only those with a file to play are offered.
+    entries_.clear();
+    for (const Value& entry : list) {
+        if (!entry["file"].asString().empty()) entries_.push_back(entry);
+    }
     selected_ = kNoSelection;
     table_->reloadData();
 }

@@ -47,6 +47,61 @@ bool isDirectory(const std::string& path) {
 
 constexpr size_t kNoLimit = std::numeric_limits<size_t>::max();
 
+using FaultOp = FileUtils::FaultOp;
+
+struct Faults {
+    std::mutex mutex;
+    std::optional<FileUtils::FaultPlan> plan;
+    int seen = 0;
+    bool fired = false;
+};
+
+Faults& faults() {
+    // Never destroyed: a destroyInstance() at exit may still end the plan.
+    static Faults* f = new Faults();
+    return *f;
+}
+
+// Set while a plan waits to fire, so that a game without one never takes the lock.
+std::atomic<bool> faultArmed{false};
+
+// Whether this call is the one the fault plan fails; errno is then the plan's.
+bool faultHere(FaultOp op) {
+    if (!faultArmed.load(std::memory_order_acquire)) return false;
+    Faults& f = faults();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    if (!f.plan || f.fired || f.plan->op != op || ++f.seen != f.plan->n) return false;
+    f.fired = true;
+    faultArmed.store(false, std::memory_order_release);
+    errno = f.plan->error;
+    return true;
+}
+
+// The system calls that change the player's files, each one a place a fault plan can fail.
+int openForChange(const char* path, int flags, mode_t mode = 0) {
+    return faultHere(FaultOp::Open) ? -1 : ::open(path, flags, mode);
+}
+
+ssize_t writeSome(int fd, const void* bytes, size_t count) {
+    return faultHere(FaultOp::Write) ? -1 : ::write(fd, bytes, count);
+}
+
+int syncOnce(int fd) {
+    return faultHere(FaultOp::Sync) ? -1 : ::fsync(fd);
+}
+
+int closeWritten(int fd) {
+    if (!faultHere(FaultOp::Close)) return ::close(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+int renamePath(const char* from, const char* to) {
+    return faultHere(FaultOp::Rename) ? -1 : ::rename(from, to);
+}
+
 // Reads a regular file to its end, refusing one of more than maxBytes. Devices and FIFOs are
 // refused so that a stray name can never block the main loop.
 template <class Bytes>
@@ -129,7 +184,7 @@ bool writeAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        ssize_t n = ::write(fd, p, left > (1u << 30) ? (1u << 30) : left);
+        ssize_t n = writeSome(fd, p, left > (1u << 30) ? (1u << 30) : left);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -143,13 +198,13 @@ bool writeAll(int fd, std::string_view bytes) {
 
 bool syncFd(int fd) {
     for (;;) {
-        if (::fsync(fd) == 0) return true;
+        if (syncOnce(fd) == 0) return true;
         if (errno != EINTR) return false;
     }
 }
 
 bool syncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = openForChange(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = syncFd(fd);
     // Some file systems cannot sync a folder at all; the rename is as safe as it gets there.
@@ -188,8 +243,26 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(instanceMutex());
-    instanceSlot().reset();
+    {
+        std::lock_guard<std::mutex> lock(instanceMutex());
+        instanceSlot().reset();
+    }
+    setFaultPlan(std::nullopt);
+}
+
+void FileUtils::setFaultPlan(std::optional<FaultPlan> plan) {
+    Faults& f = faults();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    f.plan = plan;
+    f.seen = 0;
+    f.fired = false;
+    faultArmed.store(plan.has_value(), std::memory_order_release);
+}
+
+bool FileUtils::faultPlanFired() {
+    Faults& f = faults();
+    std::lock_guard<std::mutex> lock(f.mutex);
+    return f.fired;
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) {
@@ -333,7 +406,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, std::string_view by
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         claim.take(prefix + std::to_string(counter.fetch_add(1)));
         temp = names.pathOf(claim.name);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = openForChange(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
@@ -345,8 +418,8 @@ bool FileUtils::writeFileAtomically(const std::string& path, std::string_view by
         ok = ::fchmod(fd, old.st_mode & 07777) == 0;
     }
     ok = ok && writeAll(fd, bytes) && syncFd(fd);
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    ok = (closeWritten(fd) == 0) && ok;
+    ok = ok && renamePath(temp.c_str(), path.c_str()) == 0;
     if (!ok) {
         const int failure = errno;
         ::unlink(temp.c_str());
@@ -390,7 +463,7 @@ bool FileUtils::removeFile(const std::string& path) {
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) {
-    if (from.empty() || to.empty() || ::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (from.empty() || to.empty() || renamePath(from.c_str(), to.c_str()) != 0) return false;
     purgeCachedEntries();
     return true;
 }

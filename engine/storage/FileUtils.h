@@ -23,7 +23,7 @@ namespace engine {
 class FileUtils {
 public:
     static FileUtils* getInstance();
-    // Drops the instance with its search paths, cache and writable-folder override.
+    // Drops the instance with its search paths, cache, writable-folder override and fault plan.
     static void destroyInstance();
 
     // Each path gets a trailing "/"; "" stands for the current directory.
@@ -72,6 +72,26 @@ public:
     bool removeFile(const std::string& path);
     // Replaces an existing `to`, as rename(2) does.
     bool renameFile(const std::string& from, const std::string& to);
+
+    // --- Faults on purpose, for tests of what a full or failing disk does to a save.
+    // The calls through which this class changes files, by kind. Open: the temporary file of a
+    // write and the folder it syncs; Write: each write(2) of the bytes; Sync: the file's and the
+    // folder's fsync; Close: the temporary file's; Rename: that of a write and renameFile's.
+    // Reads and removals never fail on purpose.
+    enum class FaultOp { Open, Write, Sync, Close, Rename };
+    struct FaultPlan {
+        FaultOp op;
+        // Counted from 1 over the calls of that kind since the plan was set, in any thread.
+        int n;
+        // What the failing call leaves in errno: ENOSPC, EIO, ...
+        int error;
+    };
+    // The n-th call of the plan's kind fails without doing anything (a close still releases
+    // its descriptor); the calls before and after it run as usual. nullopt ends the plan.
+    // Process-wide, and kept until ended or destroyInstance().
+    static void setFaultPlan(std::optional<FaultPlan> plan);
+    // Whether the plan's call has been made and failed.
+    static bool faultPlanFired();
 
 private:
     FileUtils() = default;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/scene/Director.h"
 #include "engine/storage/FileUtils.h"
 
 namespace engine {
@@ -265,7 +266,13 @@ PreferenceStore* PreferenceStore::getInstance() {
 }
 
 void PreferenceStore::destroyInstance() {
-    instanceSlot().reset();
+    auto& slot = instanceSlot();
+    if (slot && slot->flushWanted_) {
+        // Quitting must not lose what a frame that never ended asked to save.
+        slot->waitingForFlush_.clear();
+        slot->flush();
+    }
+    slot.reset();
 }
 
 void PreferenceStore::ensureLoaded() {
@@ -438,7 +445,37 @@ bool PreferenceStore::hasKey(const std::string& key) {
     return find(key) != nullptr;
 }
 
+void PreferenceStore::flushSoon(std::function<void(bool written)> done) {
+    flushWanted_ = true;
+    if (done) waitingForFlush_.push_back(std::move(done));
+    Director* director = Director::current();
+    if (!director) {
+        flush();
+        return;
+    }
+    if (!queuedFlush_.expired()) return;
+    auto token = std::make_shared<int>(0);
+    queuedFlush_ = token;
+    director->performInMainThread([token] {
+        auto& slot = instanceSlot();
+        if (!slot || slot->queuedFlush_.lock() != token) return;
+        // A change made later in this same drain queues a flush of its own.
+        slot->queuedFlush_.reset();
+        if (slot->flushWanted_) slot->flush();
+    });
+}
+
 bool PreferenceStore::flush() {
+    flushWanted_ = false;
+    const bool written = write();
+    // Answered after the state is settled: an answer may ask for the next flush.
+    auto waiting = std::move(waitingForFlush_);
+    waitingForFlush_.clear();
+    for (auto& done : waiting) done(written);
+    return written;
+}
+
+bool PreferenceStore::write() {
     ensureLoaded();
     if (!dirty_) return true;
     if (path_.empty()) return flushFailed("there is no home folder");
@@ -477,6 +514,7 @@ bool PreferenceStore::flush() {
                                     std::string_view(buffer.GetString(), buffer.GetSize()))) {
         return flushFailed(std::strerror(errno));
     }
+    ++writes_;
     dirty_ = false;
     failing_ = false;
     return true;

@@ -14,9 +14,14 @@
 //
 // Reading a key stored with another type converts: numbers between each other, booleans as 0/1,
 // numeric text as its number; anything that does not convert gives the default. Changes not
-// flushed are lost when the instance goes away. Main loop only.
+// flushed are lost when the instance goes away, unless a flush was asked for with flushSoon().
+// Main loop only.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Value.h"
 
@@ -46,6 +51,16 @@ public:
     // failed (or a damaged file could not be set aside); the values stay in memory for a retry,
     // which the next flush makes.
     bool flush();
+    // Asks for a flush at the end of the current frame, through the director's main-loop queue:
+    // however many changes a frame makes, they cost one write. `done` (may be empty) hears
+    // whether that write succeeded. Without a director the flush is made at once. A flush() in
+    // between makes the write early and answers the waiting `done`s; a flush still waiting when
+    // the store goes (destroyInstance) is made then, answering nobody.
+    void flushSoon(std::function<void(bool written)> done = {});
+    // The last write failed (its values wait in memory for the next one).
+    bool isFailing() const { return failing_; }
+    // Files this store has written; each is one durable write of the whole store.
+    uint64_t writeCount() const { return writes_; }
 
     // The store's file, once it has been loaded; "" before.
     const std::string& filePath() const { return path_; }
@@ -55,6 +70,8 @@ private:
 
     void ensureLoaded();
     void load();
+    // The write behind flush(), without answering anyone.
+    bool write();
     bool setAsideDamagedFile();
     // Logs the first failure of a run of failing flushes; false.
     bool flushFailed(const char* why);
@@ -70,6 +87,13 @@ private:
     std::string setAsidePath_;
     // The last flush that wrote (or tried to) failed.
     bool failing_ = false;
+    uint64_t writes_ = 0;
+    // flushSoon() was called since the last flush.
+    bool flushWanted_ = false;
+    std::vector<std::function<void(bool)>> waitingForFlush_;
+    // Alive while a flush sits in the director's queue; a queue dropped with its director
+    // lets it go, so the next flushSoon() queues anew.
+    std::weak_ptr<void> queuedFlush_;
 };
 
 }  // namespace engine

@@ -245,18 +245,11 @@ TEST_F(ModelManagerTest, NoFilesAtAllGiveAnEmptyStore) {
 TEST_F(ModelManagerTest, EntriesOfTheWrongKindAreLeftOut) {
     writeKnownFiles();
     folder_.writeEnciphered("ItemsModel.json", R"([1, "two", null, [], {"id": 3, "name": "x"}])");
-    folder_.writeEnciphered("Music.json",
-                            R"({"music": [{"name": "no file"}, {"file": ""}, {"file": 5}, "a.m4a",
-                                          {"name": "ok", "file": "mfx_endless_tavern.m4a"}],
-                                "sound": "sfx_nature_rain.m4a"})");
     folder_.writeEnciphered("Hint.json", R"(["one", 2, null, "", {"t": "x"}, "three"])");
     folder_.writeEnciphered("MapModel.json", R"([{"id": 1, "levels": "all"}, 7])");
     ModelManager* m = ModelManager::getInstance();
     ASSERT_EQ(m->getItemsModels().size(), 1u);
     EXPECT_EQ(m->getItemsModel(3)->getName(), "x");
-    ASSERT_EQ(m->getMusicList().size(), 1u);
-    EXPECT_EQ(m->getMusicList()[0]["name"], engine::Value("ok"));
-    EXPECT_TRUE(m->getSoundList().empty());
     EXPECT_EQ(m->getHints(), (std::vector<std::string>{"one", "three"}));
     ASSERT_EQ(m->getMaps().size(), 1u);
     EXPECT_TRUE(m->getMapModelByID(1)->getLevels().empty());
@@ -366,4 +359,38 @@ TEST_F(ModelManagerTest, CreateDirectoryHonoursTheProcessMask) {
     folder_.writePlain("afile", "x");
     EXPECT_FALSE(ModelManager::createDirectory(folder_.file("afile")));
     EXPECT_FALSE(ModelManager::createDirectory(""));
+}
+
+// The endless mode plays the second entry of each list: the file's second, whatever the first is.
+TEST_F(ModelManagerTest, MusicEntriesKeepTheirPlacesInTheFile) {
+    writeKnownFiles();
+    folder_.writeEnciphered(
+        "Music.json",
+        R"({"music": [{"name": "no file"}, {"name": "Lantern", "file": "mfx_endless_lantern.m4a"},
+                      {"file": ""}, {"name": 7, "file": 5}, "a.m4a", {"file": "t.m4a", "x": 1}],
+            "sound": [{"name": "Rain", "file": "sfx_nature_rain.m4a"}, {"name": "Hush"}]})");
+    ModelManager* m = ModelManager::getInstance();
+    auto entry = [](const char* name, const char* file) {
+        return engine::Value(
+            engine::ValueDict{{"name", engine::Value(name)}, {"file", engine::Value(file)}});
+    };
+    EXPECT_EQ(m->getMusicList(),
+              (engine::ValueArray{
+                  entry("no file", ""),
+                  entry("Lantern", "mfx_endless_lantern.m4a"),
+                  entry("", ""),
+                  entry("", ""),
+                  entry("", ""),
+                  engine::Value(engine::ValueDict{{"name", engine::Value("")},
+                                                  {"file", engine::Value("t.m4a")},
+                                                  {"x", engine::Value(1)}}),
+              }));
+    // A second entry without a file is a silent one: the endless mode starts no sound.
+    EXPECT_EQ(m->getSoundList(),
+              (engine::ValueArray{entry("Rain", "sfx_nature_rain.m4a"), entry("Hush", "")}));
+
+    folder_.writeEnciphered("Music.json", R"({"music": "mfx_endless_lantern.m4a"})");
+    ModelManager::clearManager();
+    EXPECT_TRUE(ModelManager::getInstance()->getMusicList().empty());
+    EXPECT_TRUE(ModelManager::getInstance()->getSoundList().empty());
 }

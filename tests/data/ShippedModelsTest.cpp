@@ -2,6 +2,7 @@
 // folder the build fills. Every level and puzzle must be playable as it stands.
 
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -414,12 +415,35 @@ TEST_F(ShippedModelsTest, ANewPlayerStartsWithLivesGiftsAndTheFirstLevel) {
 }
 
 TEST_F(ShippedModelsTest, MusicAndHintsAreThere) {
-    for (const auto* list : {&models_.getMusicList(), &models_.getSoundList()}) {
-        for (const auto& entry : *list) {
-            EXPECT_FALSE(entry["name"].asString().empty());
+    // The content build makes every sound from a recipe of sounds.json, shipped under the base
+    // name (the audio player finds it whatever the extension the model file writes).
+    rapidjson::Document recipes;
+    recipes.Parse(readSource("../sounds/sounds.json").c_str());
+    ASSERT_TRUE(recipes.IsObject());
+    const struct {
+        const char* what;
+        const engine::ValueArray& list;
+        const char* section;
+    } lists[] = {
+        {"music", models_.getMusicList(), "music"},
+        {"natural sounds", models_.getSoundList(), "ambience"},
+    };
+    for (const auto& l : lists) {
+        SCOPED_TRACE(l.what);
+        // The endless mode starts on the second entry.
+        ASSERT_GE(l.list.size(), 2u);
+        ASSERT_TRUE(recipes.HasMember(l.section) && recipes[l.section].IsObject());
+        for (const auto& entry : l.list) {
             const std::string file = entry["file"].asString();
-            EXPECT_TRUE(file.size() > 4 && file.substr(file.size() - 4) == ".m4a") << file;
+            SCOPED_TRACE(file);
+            EXPECT_FALSE(entry["name"].asString().empty());
+            ASSERT_GT(file.size(), 4u);
+            EXPECT_EQ(file.substr(file.size() - 4), ".m4a");
+            const std::string base = file.substr(0, file.size() - 4);
+            EXPECT_TRUE(recipes[l.section].HasMember(base.c_str()))
+                << "no such sound in the content";
         }
     }
+    ASSERT_FALSE(models_.getHints().empty());
     for (const auto& hint : models_.getHints()) EXPECT_GE(hint.size(), 20u) << hint;
 }

@@ -34,6 +34,7 @@ clean_tree() {
     put board/Round.hpp '#include "widgets/Dialog.h"' '#include "board/../engine/math/Vec2.h"'
     put screens/menus/Home.cpp '#include "board/Round.hpp"' '#include "screens/battle/Fight.h"'
     put tools/content/Paint.cc '#include "data/Record.h"' '#include "tools/content/Paint.h"'
+    put tools/bot/Solve.cpp '#include "board/Round.hpp"' '#include "tools/content/Paint.h"'
     put app/main.cpp '#include "platform/Desktop.h"' '#include "screens/menus/Home.h"'
     put tests/online/BridgeTest.cpp '#include "platform/Desktop.h"' '#include "tools/x.h"'
     put bench/Bench.cpp '#include "app/PlayApp.h"'
@@ -65,6 +66,8 @@ widgets/Popup.h|  # include "board/Round.hpp"|widgets/Popup.h:3: widgets may not
 board/Stone.cc|#include "screens/menus/Home.h"|board/Stone.cc:3: board may not include screens/menus/Home.h
 screens/battle/Fight.h|#include "app/PlayApp.h"|screens/battle/Fight.h:3: screens may not include app/PlayApp.h
 tools/content/Atlas.cpp|#include "online/Bridge.h"|tools/content/Atlas.cpp:3: tools may not include online/Bridge.h
+tools/content/Level.cpp|#include "board/Round.hpp"|tools/content/Level.cpp:3: tools may not include board/Round.hpp
+tools/bot/Report.cpp|#include "screens/menus/Home.h"|tools/bot/Report.cpp:3: tools/bot may not include screens/menus/Home.h
 data/Names.h|#include "tests/support/Fixture.h"|data/Names.h:3: data may not include tests/support/Fixture.h
 platform/sub/Net.cpp|#include "../../online/Bridge.h"|platform/sub/Net.cpp:3: platform may not include online/Bridge.h
 online/Ads.inl|#include "online/../board/Round.hpp"|online/Ads.inl:3: online may not include board/Round.hpp

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "data/BuildSettings.h"
 #include "data/Cryptor.h"
 #include "data/JSONLoad.h"
+#include "data/ModelManager.h"
 #include "data/NotificationNames.h"
 #include "engine/notify/NotificationCenter.h"
 #include "engine/storage/FileUtils.h"
@@ -113,6 +115,20 @@ protected:
         rapidjson::Document doc;
         const std::string text =
             Cryptor::decryptAES128(localKey(device), prefs().getStringForKey(kSaveKey));
+        return JSONLoad::parse(text, doc) ? JSONLoad::toDictionary(doc) : Value();
+    }
+    // The saved record as the device's file holds it, not the store's memory; null when
+    // there is none.
+    Value recordOnDisk(const std::string& device = kDevice) {
+        std::ifstream in(tempDir() + "/preferences.json");
+        const std::string file((std::istreambuf_iterator<char>(in)), {});
+        rapidjson::Document stored;
+        stored.Parse(file.c_str());
+        if (!stored.IsObject() || !stored.HasMember(kSaveKey) || !stored[kSaveKey].IsString())
+            return Value();
+        rapidjson::Document doc;
+        const std::string text =
+            Cryptor::decryptAES128(localKey(device), stored[kSaveKey].GetString());
         return JSONLoad::parse(text, doc) ? JSONLoad::toDictionary(doc) : Value();
     }
     // Puts a local save on the device, flushed, as an earlier run would have left it.
@@ -413,15 +429,21 @@ TEST_F(UserManagerTest, AFailedSaveIsToldOncePerRunAndTheRecordSavedAtTheNextCha
         start();
         posted_.clear();
 
-        check(!manager().saveLocalData(true), "the save says it failed");
+        manager().saveLocalData(true);
         manager().userBuyItem(3, 1);
+        advanceFrames(1);
+        check(postsOf(NotificationNames::kSaveFailed) == 1, "told when the frame's write failed");
+        check(!manager().saveLocalData(true), "a save says so while the writes fail");
         manager().userBuyItem(3, 1);
+        advanceFrames(1);
         check(postsOf(NotificationNames::kSaveFailed) == 1, "told once");
         check(record().getItemModelData(3) && record().getItemModelData(3)->getValue() == 2,
               "the record stays in memory");
 
         std::filesystem::remove(folder);
         manager().userBuyItem(4, 1);
+        advanceFrames(1);
+        check(manager().saveLocalData(false), "the writes work again");
         restart();
         check(record().getItemModelData(3) && record().getItemModelData(3)->getValue() == 2 &&
                   record().getItemModelData(4),
@@ -430,6 +452,7 @@ TEST_F(UserManagerTest, AFailedSaveIsToldOncePerRunAndTheRecordSavedAtTheNextCha
         std::filesystem::rename(folder, folder + ".away");
         block();
         manager().userBuyItem(5, 1);
+        advanceFrames(1);
         check(postsOf(NotificationNames::kSaveFailed) == 0, "not told again in the same run");
         return failed;
     };
@@ -512,6 +535,85 @@ TEST_F(UserManagerTest, AchievementsAdvanceByTypeAndQualifier) {
     manager().userUpdateChievementData(2, 4, 1);
     EXPECT_EQ(record().getAchievementDataByID(1)->getStatus(), 3);
     EXPECT_EQ(record().getAchievementDataByID(1)->getFinish(), kFinishCompleted);
+}
+
+// A move reports its score and achievements, each saving the record: the disk is written once,
+// when the frame ends.
+TEST_F(UserManagerTest, TheSavesOfOneFrameAreOneWriteAtItsEnd) {
+    start();
+    ValueArray scoreGoals;
+    for (int32_t id = 1; id <= 5; ++id) scoreGoals.push_back(achievementModel(id, 3, 1, id * 1000));
+    manager().setAchievementModels(Value(std::move(scoreGoals)));
+    advanceFrames(1);
+    const uint64_t before = prefs().writeCount();
+
+    manager().updateScore(3500, kGameModeSingle, false);
+    manager().userUpdateChievementData(3, 1, 3500);
+    manager().userBuyItem(7, 1);
+    EXPECT_EQ(prefs().writeCount(), before) << "written before the frame ended";
+    advanceFrames(1);
+    EXPECT_EQ(prefs().writeCount(), before + 1);
+    const Value onDisk = recordOnDisk();
+    EXPECT_EQ(onDisk["single_mode"]["score"], Value(3500));
+    EXPECT_EQ(onDisk["achievements"].size(), 5u);
+    EXPECT_EQ(onDisk, record().createDictionary());
+    advanceFrames(3);
+    EXPECT_EQ(prefs().writeCount(), before + 1) << "nothing changed, nothing written";
+
+    // The game going away within the frame of a change still leaves it on the device.
+    manager().userBuyItem(8, 1);
+    engine::PreferenceStore::destroyInstance();
+    EXPECT_EQ(recordOnDisk()["items"].size(), 3u);
+    EXPECT_EQ(recordOnDisk(), record().createDictionary());
+}
+
+// The definitions come from the model store at each use: content loaded again is followed.
+TEST_F(UserManagerTest, AchievementsFollowTheModelStoreWhenItIsLoadedAgain) {
+    auto* files = engine::FileUtils::getInstance();
+    files->setSearchPaths({tempDir()});
+    auto content = [&](const std::string& json) {
+        std::ofstream(tempDir() + "/AchievementModel.json", std::ios::trunc)
+            << Cryptor::encryptAES128(BuildSettings::kValueKey, json);
+        files->purgeCachedEntries();
+        ModelManager::clearManager();
+    };
+    content(R"([{"id": 5, "targets": {"type": 7, "number": 12, "value": 2}}])");
+    UserManager& m = *UserManager::getInstance();
+    m.setNewUserTemplate(newUserTemplate());
+    m.setDeviceKeyPart(kDevice);
+    m.loadLocalUser();
+    auto progress = [&](int32_t id) -> std::pair<int32_t, FinishType> {
+        const AchievementModelData* p = record().getAchievementDataByID(id);
+        return p ? std::make_pair(p->getStatus(), p->getFinish())
+                 : std::make_pair(-1, kFinishInProgress);
+    };
+
+    m.userUpdateChievementData(7, 12, 1);
+    EXPECT_EQ(progress(5), std::make_pair(1, kFinishInProgress));
+
+    // The store's own list handed over, as the start does, is no copy that goes stale.
+    ValueArray handedOver;
+    for (const auto& a : ModelManager::getInstance()->getAchievements())
+        handedOver.push_back(a->createDictionary());
+    m.setAchievementModels(Value(std::move(handedOver)));
+    content(R"([{"id": 5, "targets": {"type": 7, "number": 12, "value": 2}},
+                {"id": 6, "targets": {"type": 7, "number": 13, "value": 1}}])");
+    m.userUpdateChievementData(7, 13, 1);
+    EXPECT_EQ(progress(6), std::make_pair(1, kFinishCompleted));
+    EXPECT_EQ(m.getAchievementFinishNumber(), 1);
+
+    // Definitions of its own hold whatever the store does, until they are taken back.
+    m.setAchievementModels(Value(ValueArray{achievementModel(9, 8, 1, 1)}));
+    content("[]");
+    m.userUpdateChievementData(7, 12, 1);
+    m.userUpdateChievementData(8, 1, 1);
+    EXPECT_EQ(progress(5), std::make_pair(1, kFinishInProgress));
+    EXPECT_EQ(progress(9), std::make_pair(1, kFinishCompleted));
+    m.setAchievementModels(Value());
+    content(R"([{"id": 5, "targets": {"type": 7, "number": 12, "value": 2}}])");
+    m.userUpdateChievementData(7, 12, 1);
+    EXPECT_EQ(progress(5), std::make_pair(2, kFinishCompleted));
+    ModelManager::clearManager();
 }
 
 TEST_F(UserManagerTest, BestScoresPerMode) {

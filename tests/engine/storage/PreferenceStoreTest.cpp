@@ -20,9 +20,11 @@
 #include <vector>
 
 #include "engine/base/Clock.h"
+#include "engine/scene/Director.h"
 #include "engine/storage/FileUtils.h"
 
 using engine::Clock;
+using engine::Director;
 using engine::FileUtils;
 using engine::FixedClock;
 using engine::PreferenceStore;
@@ -230,6 +232,65 @@ TEST_F(PreferenceStoreTest, FlushWritesOnlyWhenSomethingChanged) {
     ASSERT_TRUE(store->flush());
     EXPECT_NE(inodeOf(file()), written);
     EXPECT_EQ(restart()->getIntegerForKey("coins"), 6);
+}
+
+TEST_F(PreferenceStoreTest, FlushesAskedForSoonAreOneWriteAtTheEndOfTheFrame) {
+    auto* store = PreferenceStore::getInstance();
+    std::vector<bool> answers;
+    auto answer = [&](bool written) { answers.push_back(written); };
+
+    // No frames without a director: at once.
+    store->setIntegerForKey("coins", 1);
+    store->flushSoon(answer);
+    EXPECT_EQ(store->writeCount(), 1u);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+
+    answers.clear();
+    Director::getInstance();
+    auto frame = [] { Director::getInstance()->mainLoop(1.0f / 60); };
+    for (int i = 0; i < 20; ++i) {
+        store->setIntegerForKey("coins", i);
+        store->flushSoon(answer);
+    }
+    store->flushSoon();
+    EXPECT_EQ(store->writeCount(), 1u) << "written before the frame ended";
+    frame();
+    EXPECT_EQ(store->writeCount(), 2u);
+    EXPECT_EQ(answers, std::vector<bool>(20, true));
+    EXPECT_NE(readFile(file())->find("\"coins\": 19"), std::string::npos);
+    frame();
+    EXPECT_EQ(store->writeCount(), 2u);
+
+    // A flush before the frame ends (the app going to the background) writes at once and
+    // leaves nothing for the frame.
+    store->setIntegerForKey("coins", 20);
+    store->flushSoon(answer);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(store->writeCount(), 3u);
+    EXPECT_EQ(answers.size(), 21u);
+    frame();
+    EXPECT_EQ(store->writeCount(), 3u);
+
+    // A director going with its queue takes no request with it.
+    store->setIntegerForKey("coins", 21);
+    store->flushSoon();
+    Director::destroyInstance();
+    Director::getInstance();
+    store->setIntegerForKey("coins", 22);
+    store->flushSoon();
+    EXPECT_EQ(store->writeCount(), 3u);
+    frame();
+    EXPECT_EQ(store->writeCount(), 4u);
+
+    // Quitting within the frame of a change still writes it; a change never asked to be
+    // saved is not.
+    store->setIntegerForKey("coins", 23);
+    store->flushSoon();
+    PreferenceStore::destroyInstance();
+    EXPECT_EQ(PreferenceStore::getInstance()->getIntegerForKey("coins"), 23);
+    PreferenceStore::getInstance()->setIntegerForKey("coins", 24);
+    EXPECT_EQ(restart()->getIntegerForKey("coins"), 23);
+    Director::destroyInstance();
 }
 
 TEST_F(PreferenceStoreTest, FlushFailingMidWriteLeavesTheOldFileIntact) {
