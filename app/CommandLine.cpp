@@ -129,7 +129,7 @@ const char* CommandLine::usage() {
            "                [--moves T,L,R,D,...] [--board FILE]\n"
            "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
            "                [--dump-record] [--web-service URL] [--graph-service URL]\n"
-           "                [--fullscreen]\n"
+           "                [--record FILE] [--replay FILE] [--fullscreen]\n"
            "                [--gallery] [--demo widgets]";
 }
 
@@ -175,6 +175,14 @@ const char* CommandLine::helpText() {
         "                         this http or https address instead of the build's\n"
         "  --graph-service URL    the social graph service (logins, pictures) at this\n"
         "                         address instead of the build's\n"
+        "  --record FILE          write the run's seed, setting and every touch, key and\n"
+        "                         stay in the background, with its frame, to FILE on exit; a\n"
+        "                         window then steps a fixed 1/60 s a frame, as headless runs\n"
+        "                         do, so the replay goes the same in either\n"
+        "  --replay FILE          play a recording back, in a window or --headless, to the\n"
+        "                         same state; it sets the seed, mode, level, board, items,\n"
+        "                         --now, --skip-tutorials and --no-splash itself, and a\n"
+        "                         recording of another version or build is refused\n"
         "  --gallery              the engine gallery instead of the game\n"
         "  --demo widgets         a test bench of the shared screen pieces instead of the game\n"
         "\n"
@@ -308,6 +316,10 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             if (!boardFileFits(*cl.boardFile, error)) return std::nullopt;
         } else if (a == "--script") {
             if (!path("--script", "a file", cl.scriptFile)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!path("--record", "a file", cl.recordFile)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!path("--replay", "a file", cl.replayFile)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!path("--data-dir", "a folder", cl.dataDir)) return std::nullopt;
         } else if (a == "--web-service" || a == "--graph-service") {
@@ -363,6 +375,31 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
     if (cl.moves && cl.scriptFile) {
         error = "--moves and --script cannot be used together (a script can hold move lines)";
         return std::nullopt;
+    }
+    if (cl.gallery && (cl.recordFile || cl.replayFile)) {
+        error = "--gallery is not recorded: --record and --replay play the game";
+        return std::nullopt;
+    }
+    if (cl.replayFile) {
+        // The recording brings its own; two answers to one question would be one too many.
+        const char* taken = cl.recordFile      ? "--record"
+                            : cl.seed          ? "--seed"
+                            : cl.modeGiven     ? "--mode"
+                            : cl.level         ? "--level"
+                            : cl.boardFile     ? "--board"
+                            : cl.items         ? "--items"
+                            : cl.skipTutorials ? "--skip-tutorials"
+                            : cl.noSplash      ? "--no-splash"
+                            : cl.now           ? "--now"
+                            : cl.demo          ? "--demo"
+                            : cl.moves         ? "--moves"
+                            : cl.scriptFile    ? "--script"
+                                               : nullptr;
+        if (taken) {
+            error = std::string("--replay plays the recording's own setting and inputs: ") + taken +
+                    " cannot be used with it";
+            return std::nullopt;
+        }
     }
     return cl;
 }

@@ -42,6 +42,12 @@ struct CommandLine {
     std::optional<std::string> moves;  // "T,L,R,D,..."
     std::optional<std::string> boardFile;
     std::optional<std::string> scriptFile;
+    // --record: the run's setting and every input written to this file on exit (ReplayFile).
+    std::optional<std::string> recordFile;
+    // --replay: a recording played back; its setting replaces the options that shape a run.
+    std::optional<std::string> replayFile;
+    // The board's bytes when they come from a recording rather than --board's file.
+    std::optional<std::string> boardText;
     bool dumpState = false;
     bool dumpRecord = false;
     // The player's writable folder instead of the XDG one.
@@ -65,7 +71,7 @@ struct CommandLine {
         return mode == kGameModeCampaign || mode == kGameModePuzzle;
     }
     // The first screen is a round's play screen rather than the home menu.
-    bool opensPlayScreen() const { return modeGiven || moves || boardFile; }
+    bool opensPlayScreen() const { return modeGiven || moves || boardFile || boardText; }
     // The usage followed by one line per option.
     static const char* helpText();
     // Null and a message in `error` when an option is unknown or its value is wrong.

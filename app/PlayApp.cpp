@@ -53,17 +53,21 @@ bool PlayApp::prepare(std::string& error) {
     } else {
         ContentPaths::install();
     }
-    if (options_.boardFile) {
-        auto text = FileUtils::getInstance()->getStringFromFile(*options_.boardFile,
-                                                                CommandLine::kMaxBoardFileBytes);
+    if (options_.boardFile || options_.boardText) {
+        // A replay brings the board's bytes along, not the file they once came from.
+        const std::string source =
+            options_.boardText ? "the recording's board" : "the board file " + *options_.boardFile;
+        auto text = options_.boardText ? options_.boardText
+                                       : FileUtils::getInstance()->getStringFromFile(
+                                             *options_.boardFile, CommandLine::kMaxBoardFileBytes);
         if (!text) {
-            error = "cannot read the board file " + *options_.boardFile;
+            error = "cannot read " + source;
             return false;
         }
         std::string why;
         board_ = board::StoredBoard::parse(*text, why);
         if (!board_) {
-            error = "the board file " + *options_.boardFile + " is not a board: " + why;
+            error = source + " is not a board: " + why;
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/InputRecorder.h"
 #include "app/PressableNodes.h"
 #include "app/ScreenStack.h"
 #include "app/ScriptedPlay.h"
@@ -136,7 +137,9 @@ bool ScriptRunner::fail(const ScriptCommand& c, const std::string& why) {
 
 void ScriptRunner::touchAt(TouchPhase phase, Vec2 at) {
     Director* d = Director::getInstance();
-    d->handleTouch(phase, 0, d->designToFrame(at));
+    const Vec2 framePoint = d->designToFrame(at);
+    if (recorder_) recorder_->touch(phase, 0, framePoint);
+    d->handleTouch(phase, 0, framePoint);
 }
 
 void ScriptRunner::addTouch(TouchPhase phase, Vec2 at) {
@@ -148,11 +151,15 @@ void ScriptRunner::addTouch(TouchPhase phase, Vec2 at) {
 }
 
 void ScriptRunner::addKey(KeyCode key, bool pressed) {
-    steps_.push_back({[key, pressed] {
+    steps_.push_back({[this, key, pressed] {
                           Director* d = Director::getInstance();
+                          if (recorder_) recorder_->key(key, pressed);
                           d->handleKey(key, pressed);
                           // The desktop's Escape is also the phone's back key.
-                          if (key == KeyCode::Escape) d->handleKey(KeyCode::Back, pressed);
+                          if (key == KeyCode::Escape) {
+                              if (recorder_) recorder_->key(KeyCode::Back, pressed);
+                              d->handleKey(KeyCode::Back, pressed);
+                          }
                           return true;
                       },
                       true});
@@ -231,6 +238,7 @@ bool ScriptRunner::start(const ScriptCommand& c) {
             // Away and back in one go: no frame runs while the app is in the background.
             app_.applicationDidEnterBackground();
             clock_->jump(c.seconds);
+            if (recorder_) recorder_->clockJumped(c.seconds);
             app_.applicationWillEnterForeground();
             return true;
         case Kind::Shot:

@@ -28,6 +28,8 @@
 #include "engine/events/Touch.h"
 #include "engine/scene/Scene.h"
 
+class InputRecorder;
+
 class ScriptRunner {
 public:
     // The longest a command waits for the screen to be idle, in frames (two minutes).
@@ -46,6 +48,10 @@ public:
     // shows in its place (a replay, say) the remaining moves are skipped, as after the end of
     // a round. For --moves, which are the moves of one round.
     void keepMovesOnFirstPlayScreen() { pinMoves_ = true; }
+
+    // Every touch, key and clock jump the runner hands the game is also told to `recorder`
+    // (--record); null: none.
+    void recordInto(InputRecorder* recorder) { recorder_ = recorder; }
 
     // True when the run is to end now: the script has finished (with endWhenDone), or failed.
     bool afterFrame();
@@ -82,6 +88,7 @@ private:
     std::shared_ptr<engine::GameTimeClock> clock_;
     std::function<std::string()> stateJson_;
     bool endWhenDone_;
+    InputRecorder* recorder_ = nullptr;
 
     size_t next_ = 0;
     std::vector<Step> steps_;

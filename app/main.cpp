@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/InputRecorder.h"
 #include "app/PlayApp.h"
+#include "app/ReplayPlayer.h"
 #include "app/ScriptCommands.h"
 #include "app/ScriptRunner.h"
 #include "board/RoundSeeds.h"
@@ -77,6 +79,17 @@ int main(int argc, char** argv) {
         std::printf("%s\n", CommandLine::helpText());
         return 0;
     }
+    const auto build = platform::DesktopPlatform::defaultSettings();
+    // A recording brings the setting of its run, so it is read before anything uses one.
+    std::optional<ReplayFile> replay;
+    if (options->replayFile) {
+        replay = ReplayPlayer::load(*options->replayFile, build.version, build.build, error);
+        if (!replay) {
+            std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+            return kBadOption;
+        }
+        ReplayPlayer::applyTo(*replay, *options);
+    }
 
     // The round deals its pieces from its own generator; the engine's shared one is left to the
     // looks (particles, sparks, shakes). One seed repeats both.
@@ -86,6 +99,9 @@ int main(int argc, char** argv) {
     // Headless runs never touch a sound card; the window plays through the mixer.
     engine::AudioPlayer::selectBackend(!options->headless);
 
+    // A recording's wall clock follows game time from a start the file keeps, as if --now
+    // had given it.
+    if (options->recordFile && !options->now) options->now = engine::Clock::now();
     // A scripted run's wall clock follows game time, so its waits and its stays in the
     // background move the clock as a player's would, however fast the run goes.
     std::shared_ptr<engine::GameTimeClock> clock;
@@ -124,16 +140,42 @@ int main(int argc, char** argv) {
         return game.startFailed() ? kStartFailed : kBadOption;
     }
 
+    // A recorder or a player stands between the loop and the game.
+    std::unique_ptr<InputRecorder> recorder;
+    std::unique_ptr<ReplayPlayer> player;
+    engine::Application* loopApp = &game;
+    if (options->recordFile) {
+        std::optional<std::string> board;
+        if (options->boardFile) board = readTextFile(*options->boardFile);
+        recorder = std::make_unique<InputRecorder>(
+            game,
+            InputRecorder::settingOf(*options, seed, clock->unixSeconds(), build.version,
+                                     build.build, std::move(board)),
+            clock, !options->headless);
+        loopApp = recorder.get();
+    } else if (replay) {
+        player = std::make_unique<ReplayPlayer>(game, std::move(*replay), clock);
+        loopApp = player.get();
+    }
+
     // Without --quit-after the run ends once the script has finished and the screen settled.
     std::unique_ptr<ScriptRunner> runner;
     std::function<bool()> afterFrame;
     if (commands) {
         runner = std::make_unique<ScriptRunner>(
-            game, std::move(*commands), clock, [&game] { return game.stateJson(); },
+            *loopApp, std::move(*commands), clock, [&game] { return game.stateJson(); },
             !options->quitAfter);
         // --moves are one round's moves; a script may go on to the next round.
         if (!options->scriptFile) runner->keepMovesOnFirstPlayScreen();
+        runner->recordInto(recorder.get());
         afterFrame = [&runner] { return runner->afterFrame(); };
+    }
+    if (player) afterFrame = [&player] { return player->afterFrame(); };
+    if (recorder) {
+        afterFrame = [&recorder, then = std::move(afterFrame)] {
+            recorder->frameDone();
+            return then && then();
+        };
     }
 
     int code = 0;
@@ -142,7 +184,7 @@ int main(int argc, char** argv) {
         run.quitAfter = options->quitAfter;
         run.screenshot = options->screenshot;
         run.afterFrame = afterFrame;
-        code = engine::HeadlessLoop::run(game, run);
+        code = engine::HeadlessLoop::run(*loopApp, run);
     } else {
         engine::DesktopRunOptions desktop;
         desktop.quitAfter = options->quitAfter;
@@ -150,16 +192,24 @@ int main(int argc, char** argv) {
         desktop.fullscreen = options->fullscreen;
         // Scripted runs open where a player's would not move them: the window's place is the
         // player's, not a test's.
-        if (runner) desktop.rememberUnder.clear();
-        // Scripted runs step time exactly as headless ones do, so both end in the same state.
-        desktop.fixedStep = runner != nullptr;
+        if (runner || player) desktop.rememberUnder.clear();
+        // Scripted, recorded and replayed runs step time exactly as headless ones do, so all
+        // end in the same state.
+        desktop.fixedStep = runner || recorder || player;
         desktop.afterFrame = afterFrame;
-        code = engine::DesktopLoop::run(game, desktop);
+        if (recorder) recorder->listenTo(desktop);
+        if (player) player->keepWindowInputOut(desktop);
+        code = engine::DesktopLoop::run(*loopApp, desktop);
     }
     if (runner && runner->failure()) {
         std::fprintf(stderr, "tarnwick: %s: %s\n", scriptName.c_str(),
                      runner->failure()->describe().c_str());
         code = kBadScript;
+    }
+    // Written however the run ended, so a failed script's recording shows how far it came.
+    if (recorder && !recorder->write(*options->recordFile, error)) {
+        std::fprintf(stderr, "tarnwick: %s\n", error.c_str());
+        if (code == 0) code = 1;
     }
     if (code == 0 && game.startFailed()) code = kStartFailed;
     if (code == 0 && options->dumpState) std::printf("%s\n", game.stateJson().c_str());

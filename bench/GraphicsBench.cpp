@@ -11,6 +11,7 @@
 
 #include "app/GalleryScene.h"
 #include "engine/actions/Actions.h"
+#include "engine/render/FrameRecorder.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
@@ -149,3 +150,82 @@ void BM_DesktopGalleryFramesPerSecond(benchmark::State& state) {
 BENCHMARK(BM_DesktopGalleryFramesPerSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// A score counting up one step a frame: the label's text changes on every frame it is drawn.
+void buildCountUpScene(Director* d) {
+    auto scene = Scene::create();
+    auto l = Label::createWithTTF("0", kFont, 60);
+    if (l) {
+        l->enableOutline(Color4B(81, 23, 0, 255), 6);
+        l->setPosition(270, 480);
+        scene->addChild(l);
+    }
+    d->runWithScene(scene);
+}
+
+void countUpFrames(benchmark::State& state, Director* d, SDL_Window* window) {
+    auto* label = static_cast<Label*>(d->getRunningScene()->getChildren().front().get());
+    int score = 0;
+    for (auto _ : state) {
+        score += 37;
+        label->setString(std::to_string(score));
+        d->mainLoop(1.0f / 60);
+        if (window) SDL_GL_SwapWindow(window);
+    }
+}
+
+void BM_HeadlessScoreCountUpFrame(benchmark::State& state) {
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    SoftwareRenderer renderer;
+    d->setRenderer(&renderer);
+    buildCountUpScene(d);
+    d->mainLoop(1.0f / 60);
+    countUpFrames(state, d, nullptr);
+    Director::destroyInstance();
+}
+BENCHMARK(BM_HeadlessScoreCountUpFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_DesktopScoreCountUpFrame(benchmark::State& state) {
+    GLWindow& w = glWindow();
+    if (!w.renderer) {
+        state.SkipWithError(("no GL: " + w.error).c_str());
+        return;
+    }
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(540, 960));
+    d->setRenderer(w.renderer.get());
+    buildCountUpScene(d);
+    d->mainLoop(1.0f / 60);
+    countUpFrames(state, d, w.window);
+    Director::destroyInstance();
+}
+BENCHMARK(BM_DesktopScoreCountUpFrame)->Unit(benchmark::kMillisecond);
+
+// The busy scene standing still, through the recorder the desktop loop draws with: frames
+// that would repaint the same picture cost a scene walk and no GL (Arg 1), against every
+// frame drawn and swapped (Arg 0).
+void BM_DesktopStillSceneFrame(benchmark::State& state) {
+    GLWindow& w = glWindow();
+    if (!w.renderer) {
+        state.SkipWithError(("no GL: " + w.error).c_str());
+        return;
+    }
+    const bool recording = state.range(0) != 0;
+    FrameRecorder recorder(*w.renderer);
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(540, 960));
+    d->setRenderer(recording ? static_cast<Renderer*>(&recorder) : w.renderer.get());
+    buildBusyScene(d);
+    for (const auto& child : d->getRunningScene()->getChildren()) child->stopAllActions();
+    d->mainLoop(1.0f / 60);
+    for (auto _ : state) {
+        const uint64_t drawn = recorder.getFramesDrawn();
+        d->mainLoop(1.0f / 60);
+        if (!recording || recorder.getFramesDrawn() != drawn) SDL_GL_SwapWindow(w.window);
+    }
+    Director::destroyInstance();
+}
+BENCHMARK(BM_DesktopStillSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

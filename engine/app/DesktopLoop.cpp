@@ -6,12 +6,14 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "engine/app/Application.h"
 #include "engine/base/Clock.h"
 #include "engine/events/KeyCode.h"
+#include "engine/render/FrameRecorder.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/PreferenceStore.h"
@@ -65,12 +67,14 @@ struct Session {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GLRenderer> renderer;
+    std::unique_ptr<FrameRecorder> recorder;
 
     ~Session() {
         if (Director* d = Director::current();
-            d && renderer && d->getRenderer() == renderer.get()) {
+            d && recorder && d->getRenderer() == recorder.get()) {
             d->setRenderer(nullptr);
         }
+        recorder.reset();
         // The renderer deletes its GL objects, so the context must still be there.
         renderer.reset();
         if (context) SDL_GL_DeleteContext(context);
@@ -169,8 +173,13 @@ struct WindowPlace {
 // Turns SDL's events into the director's input and the app's background calls.
 class EventPump {
 public:
-    EventPump(Application& app, Director& director, SDL_Window* window)
-        : app_(app), director_(director), window_(window), metrics_(Metrics::of(window)) {
+    EventPump(Application& app, Director& director, SDL_Window* window,
+              const DesktopRunOptions& options)
+        : app_(app),
+          director_(director),
+          window_(window),
+          options_(options),
+          metrics_(Metrics::of(window)) {
         director_.setFrameSize(frameSize());
     }
 
@@ -183,8 +192,15 @@ public:
         return true;
     }
     bool isMinimized() const { return minimized_; }
+    // Called when the window's picture may be gone or stretched (shown again, resized,
+    // uncovered): the next frame must be drawn even if nothing in the scene changed.
+    void onPictureLost(std::function<void()> fn) { pictureLost_ = std::move(fn); }
 
 private:
+    void pictureLost() {
+        if (pictureLost_) pictureLost_();
+    }
+
     Size frameSize() const {
         return Size(static_cast<float>(metrics_.pixelsWide),
                     static_cast<float>(metrics_.pixelsHigh));
@@ -207,20 +223,20 @@ private:
                 if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                     mouseDown_ = true;
                     last_ = metrics_.toFrame(e.button.x, e.button.y);
-                    director_.handleTouch(TouchPhase::Began, 0, last_);
+                    touch(TouchPhase::Began, last_);
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (mouseDown_) {
                     last_ = metrics_.toFrame(e.motion.x, e.motion.y);
-                    director_.handleTouch(TouchPhase::Moved, 0, last_);
+                    touch(TouchPhase::Moved, last_);
                 }
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
                     last_ = metrics_.toFrame(e.button.x, e.button.y);
-                    director_.handleTouch(TouchPhase::Ended, 0, last_);
+                    touch(TouchPhase::Ended, last_);
                 }
                 break;
             case SDL_KEYDOWN:
@@ -238,8 +254,12 @@ private:
         switch (w.event) {
             case SDL_WINDOWEVENT_CLOSE:
                 return false;
+            case SDL_WINDOWEVENT_EXPOSED:
+                pictureLost();
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED: {
+                pictureLost();
                 Metrics m = Metrics::of(window_);
                 if (m.pixelsWide != metrics_.pixelsWide || m.pixelsHigh != metrics_.pixelsHigh ||
                     m.scaleX != metrics_.scaleX || m.scaleY != metrics_.scaleY) {
@@ -257,6 +277,7 @@ private:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
             case SDL_WINDOWEVENT_SHOWN:
+                pictureLost();
                 minimized_ = false;
                 toForeground();
                 break;
@@ -277,9 +298,19 @@ private:
         }
         KeyCode key = translateKey(sym);
         if (key == KeyCode::Unknown) return;
-        director_.handleKey(key, pressed);
+        deliverKey(key, pressed);
         // Escape stands in for the phone's back key.
-        if (key == KeyCode::Escape) director_.handleKey(KeyCode::Back, pressed);
+        if (key == KeyCode::Escape) deliverKey(KeyCode::Back, pressed);
+    }
+
+    // The mouse is touch 0.
+    void touch(TouchPhase phase, Vec2 framePoint) {
+        if (!options_.onTouch || options_.onTouch(phase, 0, framePoint)) {
+            director_.handleTouch(phase, 0, framePoint);
+        }
+    }
+    void deliverKey(KeyCode key, bool pressed) {
+        if (!options_.onKey || options_.onKey(key, pressed)) director_.handleKey(key, pressed);
     }
 
     void toggleFullscreen() {
@@ -293,7 +324,7 @@ private:
     void cancelTouch() {
         if (!mouseDown_) return;
         mouseDown_ = false;
-        director_.handleTouch(TouchPhase::Cancelled, 0, last_);
+        touch(TouchPhase::Cancelled, last_);
     }
 
     // Both window and app events may announce the same change: the app hears it once.
@@ -311,11 +342,13 @@ private:
     Application& app_;
     Director& director_;
     SDL_Window* window_;
+    const DesktopRunOptions& options_;
     Metrics metrics_;
     bool mouseDown_ = false;
     Vec2 last_;
     bool background_ = false;
     bool minimized_ = false;
+    std::function<void()> pictureLost_;
 };
 
 }  // namespace
@@ -372,8 +405,12 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
 
     Director* director = Director::getInstance();
-    EventPump events(app, *director, session.window);
-    director->setRenderer(session.renderer.get());
+    EventPump events(app, *director, session.window, options);
+    // Frames that would paint the picture already shown are left out: a still menu costs a
+    // scene walk, not a software-rasterised frame and a swap.
+    session.recorder = std::make_unique<FrameRecorder>(*session.renderer);
+    director->setRenderer(session.recorder.get());
+    events.onPictureLost([&session] { session.recorder->invalidate(); });
     if (!app.applicationDidFinishLaunching()) {
         std::fprintf(stderr, "tarnwick: the game could not start\n");
         return 1;
@@ -390,21 +427,24 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
         dt = options.fixedStep ? 1.0 / 60.0 : std::clamp(dt, 0.0, kLongestFrame);
         // Only frames that step the game move a clock that follows game time.
         const bool stepping = director->isAnimating();
+        const uint64_t drawnBefore = session.recorder->getFramesDrawn();
         director->mainLoop(static_cast<float>(dt));
+        const bool drew = session.recorder->getFramesDrawn() != drawnBefore;
         if (stepping) Clock::gameTimePassed(dt);
         gameTime += dt;
         // A minimised window may never present; its frame is dropped instead.
-        if (!events.isMinimized()) SDL_GL_SwapWindow(session.window);
+        if (drew && !events.isMinimized()) SDL_GL_SwapWindow(session.window);
         if (director->isEnding()) break;
         if (options.afterFrame && options.afterFrame()) break;
 
         const double interval = director->getAnimationInterval();
         const double spent = std::chrono::duration<double>(SteadyClock::now() - frameStart).count();
-        if (vsync) {
+        // Only a swap waits for the display, so only a drawn frame tells whether vsync paces.
+        if (vsync && drew) {
             unpacedFrames = spent < interval * kUnpacedFraction ? unpacedFrames + 1 : 0;
             if (unpacedFrames >= kUnpacedFramesToNotice) vsync = false;
         }
-        if (!vsync || events.isMinimized()) {
+        if (!vsync || !drew || events.isMinimized()) {
             std::this_thread::sleep_until(frameStart +
                                           std::chrono::duration_cast<SteadyClock::duration>(
                                               std::chrono::duration<double>(interval)));

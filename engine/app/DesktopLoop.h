@@ -14,6 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/events/KeyCode.h"
+#include "engine/events/Touch.h"
+#include "engine/math/Vec2.h"
+
 namespace engine {
 
 class Application;
@@ -28,6 +32,11 @@ struct DesktopRunOptions {
     bool fixedStep = false;
     // Called after every frame; true ends the run.
     std::function<bool()> afterFrame;
+    // Hear each touch (in frame pixels) and key the window is about to hand the director, so a
+    // run can be recorded; false keeps it from the game (a replay plays its own). Unset: every
+    // input goes through.
+    std::function<bool(TouchPhase phase, int id, Vec2 framePoint)> onTouch;
+    std::function<bool(KeyCode key, bool pressed)> onKey;
     int width = 540;
     int height = 960;
     std::string title = "My Game";

@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <atomic>
 #include <cstdio>
 
 #if defined(__GLIBC__)
@@ -28,6 +29,11 @@ const std::vector<uint8_t>& noPixels() {
 }  // namespace
 
 std::function<void(uint32_t)> Texture::onBackendRelease;
+
+uint64_t Texture::nextSerial() {
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
 
 RefPtr<Texture> Texture::create(const Image& image) {
     if (image.empty()) return nullptr;
@@ -93,6 +99,7 @@ void Texture::replacePixels(const Image& image) {
     pixels_.assign(image.rgba.begin(), image.rgba.end());
     premultiply(pixels_);
     ++version_;
+    serial_ = nextSerial();
 }
 
 void Texture::returnFreedMemory() {

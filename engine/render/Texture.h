@@ -54,6 +54,10 @@ public:
     // texture made in memory, whatever it was loaded from.
     void replacePixels(const Image& image);
     uint32_t getVersion() const { return version_; }
+    // Unique across all textures for the life of the process and renewed with every change of
+    // pixels, so equal serials mean the same picture even when a freed texture's address is
+    // reused.
+    uint64_t getContentSerial() const { return serial_; }
 
     // Smooth (bilinear) or crisp (nearest) sampling.
     void setLinearFilter(bool on) { linear_ = on; }
@@ -82,6 +86,7 @@ public:
 
 private:
     void decode() const;
+    static uint64_t nextSerial();
 
     int width_ = 0, height_ = 0;
     mutable std::vector<uint8_t> pixels_;
@@ -90,6 +95,7 @@ private:
     // Set once a decode of the source failed, so it is neither retried nor logged again.
     mutable bool damaged_ = false;
     uint32_t version_ = 1;
+    uint64_t serial_ = nextSerial();
     bool linear_ = true;
     std::string path_;
 };

@@ -27,6 +27,8 @@ using FontBytes = std::shared_ptr<const std::vector<uint8_t>>;
 constexpr size_t kMaxCachedBitmaps = 2048;
 constexpr int kMaxStrokePixels = 64;
 
+uint64_t renderCount = 0;
+
 LibraryHandle library() {
     static LibraryHandle lib = [] {
         FT_Library raw = nullptr;
@@ -190,6 +192,10 @@ float FontFace::getKerning(char32_t left, char32_t right) const {
     return fromFixed(delta.x);
 }
 
+uint64_t FontFace::getRenderCount() {
+    return renderCount;
+}
+
 const FontFace::GlyphBitmap& FontFace::rasterize(char32_t cp, int strokePixels) const {
     Impl& im = *impl_;
     if (strokePixels < 0) strokePixels = 0;
@@ -199,6 +205,7 @@ const FontFace::GlyphBitmap& FontFace::rasterize(char32_t cp, int strokePixels) 
     if (im.bitmaps.size() >= kMaxCachedBitmaps) im.bitmaps.clear();
 
     GlyphBitmap out;
+    ++renderCount;
     FT_Glyph glyph = nullptr;
     if (FT_Load_Glyph(im.face, im.info(cp).index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
         FT_Get_Glyph(im.face->glyph, &glyph) == 0) {

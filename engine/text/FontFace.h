@@ -62,6 +62,9 @@ public:
     // The reference stays valid until the next rasterize call.
     const GlyphBitmap& rasterize(char32_t cp, int strokePixels) const;
 
+    // Glyphs FreeType has rendered so far, all faces together (what the caches save).
+    static uint64_t getRenderCount();
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -87,6 +90,68 @@ void over(float px[4], Color4B c, float cov) {
     px[3] = oa;
 }
 
+// One glyph layer (the fill, or the outline's rim) in one colour, ready to draw as a quad:
+// the same texels the label's own texture would hold where the glyph stands alone.
+struct GlyphTile {
+    RefPtr<Texture> texture;  // null for a blank glyph
+    int left = 0, top = 0;    // top-left texel from the pen position, y down
+    int width = 0, height = 0;
+};
+
+// Tiles kept before the cache starts over; labels hold on to the tiles they show.
+constexpr size_t kMaxCachedTiles = 4096;
+// A label whose text changes this often between draws is drawn glyph by glyph from then on.
+constexpr int kChangesForGlyphs = 2;
+// Longer texts keep one texture: a quad per glyph would cost more draws than it saves.
+constexpr size_t kMaxGlyphQuads = 64;
+
+struct TileCache {
+    using Look = std::tuple<const FontFace*, int, uint32_t>;  // face, stroke, colour
+    std::map<Look, std::unordered_map<char32_t, GlyphTile>> looks;
+    size_t count = 0;
+};
+
+TileCache& tileCache() {
+    static TileCache cache;
+    return cache;
+}
+
+const GlyphTile& glyphTile(const FontFace& face, char32_t cp, int stroke, Color4B color) {
+    TileCache& cache = tileCache();
+    const uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) |
+                          (uint32_t{color.b} << 8) | uint32_t{color.a};
+    auto& tiles = cache.looks[TileCache::Look(&face, stroke, rgba)];
+    if (auto it = tiles.find(cp); it != tiles.end()) return it->second;
+    if (cache.count >= kMaxCachedTiles) {
+        cache.looks.clear();
+        cache.count = 0;
+        return glyphTile(face, cp, stroke, color);
+    }
+    GlyphTile tile;
+    const auto& bm = face.rasterize(cp, stroke);
+    if (!bm.empty()) {
+        // A clear texel all round, so the edges filter exactly as inside the label's texture.
+        tile.left = bm.left - 1;
+        tile.top = -bm.top - 1;
+        tile.width = bm.width + 2;
+        tile.height = bm.height + 2;
+        Image image(tile.width, tile.height);
+        for (int row = 0; row < bm.height; ++row) {
+            for (int col = 0; col < bm.width; ++col) {
+                float px[4] = {0, 0, 0, 0};
+                over(px, color, bm.coverage[static_cast<size_t>(row) * bm.width + col] / 255.0f);
+                uint8_t* out =
+                    &image.rgba[(static_cast<size_t>(row + 1) * tile.width + col + 1) * 4];
+                for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(std::lround(px[c]));
+                out[3] = static_cast<uint8_t>(std::lround(px[3] * 255.0f));
+            }
+        }
+        tile.texture = Texture::create(image);
+    }
+    ++cache.count;
+    return tiles.emplace(cp, std::move(tile)).first->second;
+}
+
 }  // namespace
 
 RefPtr<Label> Label::createWithTTF(const std::string& text, const std::string& fontFile,
@@ -109,6 +174,8 @@ Label::Label(Key, RefPtr<FontFace> face) : face_(std::move(face)) {
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;
+    if (drawnSinceChange_ && ++changesAfterDraw_ >= kChangesForGlyphs) glyphMode_ = true;
+    drawnSinceChange_ = false;
     text_ = text;
     relayout();
 }
@@ -116,14 +183,14 @@ void Label::setString(const std::string& text) {
 void Label::setTextColor(Color4B color) {
     if (color == textColor_) return;
     textColor_ = color;
-    renderDirty_ = true;
+    markPixelsDirty();
 }
 
 void Label::enableOutline(Color4B color, int widthPixels) {
     const bool on = widthPixels > 0;
     const int width = on ? std::min(widthPixels, kMaxOutlineWidth) : 0;
     if (on == outline_ && width == outlineWidth_) {
-        if (on && !(color == outlineColor_)) renderDirty_ = true;
+        if (on && !(color == outlineColor_)) markPixelsDirty();
         outlineColor_ = color;
         return;
     }
@@ -135,7 +202,7 @@ void Label::enableOutline(Color4B color, int widthPixels) {
 
 void Label::enableGlow(Color4B color) {
     if (glow_) {
-        if (!(color == glowColor_)) renderDirty_ = true;
+        if (!(color == glowColor_)) markPixelsDirty();
         glowColor_ = color;
         return;
     }
@@ -184,6 +251,11 @@ void Label::setLineSpacing(float extra) {
     relayout();
 }
 
+void Label::markPixelsDirty() {
+    renderDirty_ = true;
+    glyphsDirty_ = true;
+}
+
 float Label::glowSigma() const {
     return std::max(1.5f, face_->getPixelSize() * 0.08f);
 }
@@ -200,7 +272,7 @@ void Label::relayout() {
     options.vAlign = vAlign_;
     options.lineSpacing = lineSpacing_;
     layout_ = TextLayout::compute(text_, *face_, options);
-    renderDirty_ = true;
+    markPixelsDirty();
 
     if (layout_.getLines().empty()) {
         padding_ = 0;
@@ -273,7 +345,65 @@ Texture* Label::getTexture() {
     return hasPixels_ ? texture_.get() : nullptr;
 }
 
+bool Label::drawsGlyphs() const {
+    if (!glyphMode_ || glow_ || layout_.getLines().empty()) return false;
+    // The texture path cuts oversized text off at its edges; glyph quads would not.
+    const Size box = layout_.getBoxSize();
+    if (std::ceil(box.width) + 2.0f * padding_ > kMaxTextureSide ||
+        std::ceil(box.height) + 2.0f * padding_ > kMaxTextureSide) {
+        return false;
+    }
+    size_t glyphs = 0;
+    for (const auto& line : layout_.getLines()) glyphs += line.glyphs.size();
+    return glyphs <= kMaxGlyphQuads;
+}
+
+void Label::buildGlyphQuads() {
+    glyphsDirty_ = false;
+    glyphQuads_.clear();
+    const float pad = static_cast<float>(padding_);
+    const float top = textureRect_.origin.y + textureRect_.size.height;
+    // Every rim first, then every fill: a neighbour's rim never covers a glyph, as in the texture.
+    for (int layer = outline_ ? 0 : 1; layer < 2; ++layer) {
+        const int stroke = layer == 0 ? outlineWidth_ : 0;
+        const Color4B color = layer == 0 ? outlineColor_ : textColor_;
+        for (const auto& line : layout_.getLines()) {
+            for (const auto& g : line.glyphs) {
+                const float penX = std::floor(pad + line.x + g.x + 0.5f);
+                const float penY = std::floor(pad + line.baseline + 0.5f);
+                const GlyphTile& tile = glyphTile(*face_, g.codepoint, stroke, color);
+                if (!tile.texture) continue;
+                const float x = textureRect_.origin.x + penX + static_cast<float>(tile.left);
+                const float y =
+                    top - (penY + static_cast<float>(tile.top)) - static_cast<float>(tile.height);
+                glyphQuads_.push_back(GlyphQuad{
+                    tile.texture,
+                    Rect(x, y, static_cast<float>(tile.width), static_cast<float>(tile.height))});
+            }
+        }
+    }
+}
+
 void Label::draw(Renderer& renderer, const AffineTransform& toWorld) {
+    drawnSinceChange_ = true;
+    if (drawsGlyphs()) {
+        if (glyphsDirty_) buildGlyphQuads();
+        if (getDisplayedOpacity() == 0) return;
+        const Color4B tint(getDisplayedColor(), getDisplayedOpacity());
+        std::vector<Quad> quads;
+        quads.reserve(glyphQuads_.size());
+        // Runs of one glyph ("1000") share a draw call.
+        for (size_t i = 0; i < glyphQuads_.size();) {
+            const Texture* texture = glyphQuads_[i].texture.get();
+            quads.clear();
+            for (; i < glyphQuads_.size() && glyphQuads_[i].texture.get() == texture; ++i) {
+                quads.push_back(makeQuad(toWorld, glyphQuads_[i].rect, Rect(0, 0, 1, 1), tint));
+            }
+            renderer.drawQuads(texture, quads.data(), quads.size(), BlendMode::Normal,
+                               getShaderProgram());
+        }
+        return;
+    }
     renderIfNeeded();
     if (!hasPixels_ || getDisplayedOpacity() == 0) return;
     const Quad quad = makeQuad(toWorld, textureRect_, Rect(0, 0, 1, 1),

@@ -8,9 +8,16 @@
 // they are given, else the lines plus the room the outline and glow need; with fixed
 // dimensions the effects spill over the box instead of being clipped.
 //
+// A label whose text keeps changing between draws (a score counting up, a clock) stops
+// rendering its texture: it draws one quad per glyph layer from tiles cached per face, stroke
+// and colour, so a change costs a layout and no pixels. The rims all go under the fills, so it
+// looks as the texture would, to a rounding step on anti-aliased edges. Glowing labels and
+// long texts keep the texture (a halo is blurred over the whole text).
+//
 // The text colour fills the glyphs; the node's colour and opacity tint the whole label on top.
 
 #include <string>
+#include <vector>
 
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
@@ -77,11 +84,21 @@ public:
     // the label, and reused across changes of text.
     Texture* getTexture();
 
+    // Whether draws come from glyph tiles rather than the texture (see the class comment).
+    bool drawsGlyphs() const;
+
     void draw(Renderer& renderer, const AffineTransform& toWorld) override;
 
 private:
+    struct GlyphQuad {
+        RefPtr<Texture> texture;
+        Rect rect;  // node space
+    };
+
     void relayout();
     void renderIfNeeded();
+    void markPixelsDirty();
+    void buildGlyphQuads();
     float glowSigma() const;
     int glowReach() const;
 
@@ -105,6 +122,12 @@ private:
     RefPtr<Texture> texture_;
     bool renderDirty_ = true;
     bool hasPixels_ = false;
+
+    bool drawnSinceChange_ = false;
+    int changesAfterDraw_ = 0;
+    bool glyphMode_ = false;
+    bool glyphsDirty_ = true;
+    std::vector<GlyphQuad> glyphQuads_;
 };
 
 }  // namespace engine

@@ -334,3 +334,35 @@ TEST(CommandLine, ServiceAddressesAreHttpBasesWithoutAQuery) {
     EXPECT_FALSE(none->webService);
     EXPECT_FALSE(none->graphService);
 }
+
+TEST(CommandLine, AReplayBringsItsOwnSettingSoOptionsThatShapeARunAreRefusedBesideIt) {
+    std::string error;
+    auto record = CommandLine::parse({"--record", "run.rec", "--mode", "single", "--seed", "5",
+                                      "--script", "s.txt", "--now", "100"},
+                                     error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->recordFile, inCurrentFolder("run.rec"));
+    auto replay = CommandLine::parse(
+        {"--replay", "run.rec", "--headless", "--dump-state", "--data-dir", "d"}, error);
+    ASSERT_TRUE(replay) << error;
+    EXPECT_EQ(replay->replayFile, inCurrentFolder("run.rec"));
+    EXPECT_FALSE(replay->opensPlayScreen());
+
+    const std::vector<std::vector<std::string>> taken = {
+        {"--seed", "1"},           {"--mode", "campaign"}, {"--items", "1"},
+        {"--skip-tutorials"},      {"--no-splash"},        {"--now", "5"},
+        {"--board", "b.json"},     {"--moves", "D"},       {"--script", "s"},
+        {"--record", "again.rec"}, {"--demo", "widgets"},
+    };
+    for (const auto& with : taken) {
+        std::vector<std::string> args = {"--replay", "run.rec"};
+        args.insert(args.end(), with.begin(), with.end());
+        error.clear();
+        EXPECT_FALSE(CommandLine::parse(args, error)) << with[0];
+        EXPECT_NE(error.find(with[0] + " cannot be used with it"), std::string::npos) << error;
+    }
+    EXPECT_FALSE(CommandLine::parse({"--record"}, error));
+    EXPECT_NE(error.find("--record needs a value"), std::string::npos) << error;
+    EXPECT_FALSE(CommandLine::parse({"--gallery", "--record", "r"}, error));
+    EXPECT_NE(error.find("--gallery is not recorded"), std::string::npos) << error;
+}

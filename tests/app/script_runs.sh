@@ -304,9 +304,72 @@ save_failed)
   [ "$(grep -c 'could not be saved' err.txt)" -eq 1 ] || fail "not one log line: $(cat err.txt)"
   ;;
 
+record_and_replay)
+  # A scripted round on a stored board, recorded headless, played back headless and in a
+  # window to the same state. The script and the board file are gone by then: the recording
+  # holds the inputs and the board.
+  printf '[[0,0,0,0,0,0],[1,0,0,0,0,0],[201,0,0,0,0,5]]' > board.json
+  printf 'tap btn_pause\ntap sp_resume\nmove L\nmove D\nwait 1.5\nbackground 7200\n' > round.txt
+  printf 'key Right\nswipe 540 700 700 700\nmove D\n' >> round.txt
+  "$bin" --headless --seed 5 --data-dir rec --skip-tutorials --items 2 --board board.json \
+    --script round.txt --record round.rec --dump-state > recorded.txt || fail "recording: exit $?"
+  for line in '^seed 5$' '^items 2$' '^skip-tutorials$' '^board 5b5b' ' foreground 7200$' \
+              ' touch began 0 ' ' key 1001 1$' ' end$'; do
+    grep -q "$line" round.rec || fail "the recording lacks $line: $(cat round.rec)"
+  done
+  rm board.json round.txt
+  "$bin" --headless --data-dir headless --replay round.rec --dump-state > headless.txt ||
+    fail "headless replay: exit $?"
+  cmp recorded.txt headless.txt || fail "the replay differs: $(cat recorded.txt headless.txt)"
+  SDL_VIDEODRIVER=offscreen "$bin" --data-dir window --replay round.rec --dump-state \
+    > window.txt || fail "window replay: exit $?"
+  cmp recorded.txt window.txt || fail "the window's replay differs"
+  # Recorded in a window (without --now: the start is kept), replayed headless.
+  printf 'move R\nmove D\n' > moves.txt
+  SDL_VIDEODRIVER=offscreen "$bin" --seed 8 --data-dir wrec --mode time-attack \
+    --skip-tutorials --script moves.txt --record window.rec --dump-state > wrecorded.txt ||
+    fail "window recording: exit $?"
+  grep -q '^mode time-attack$' window.rec && grep -q '^now [0-9]' window.rec ||
+    fail "the window's recording lacks its mode or start: $(head -n 8 window.rec)"
+  "$bin" --headless --data-dir wplay --replay window.rec --dump-state > wplayed.txt
+  cmp wrecorded.txt wplayed.txt || fail "the window's recording replays otherwise"
+  # Through the start-up screens, whose waits on the platform take as many frames as the
+  # threads need: the replay lines its count up with the end of each wait.
+  flows="$(dirname "$0")/flows"
+  "$bin" --headless --seed 3 --skip-tutorials --data-dir hrec \
+    --script "$flows/campaign_from_home.script" --record home.rec --dump-state > home-states.txt ||
+    fail "recording from home: exit $?"
+  grep -q ' waiting$' home.rec && grep -q ' ready$' home.rec ||
+    fail "no wait in: $(head -n 20 home.rec)"
+  tail -n 1 home-states.txt > home-recorded.txt
+  "$bin" --headless --data-dir hplay --replay home.rec --dump-state > home-played.txt
+  cmp home-recorded.txt home-played.txt ||
+    fail "the replay from home differs: $(cat home-recorded.txt home-played.txt)"
+  # Another build's recording, and damaged ones: exit 2, a message, nothing played.
+  refused() {
+    code=0
+    "$bin" --headless --data-dir bad --replay "$1" --dump-state > out.txt 2> err.txt || code=$?
+    [ "$code" -eq 2 ] || fail "exit $code for $1"
+    grep -qF "$2" err.txt || fail "no \"$2\" in: $(cat err.txt)"
+    [ ! -s out.txt ] || fail "a state was printed for $1"
+  }
+  sed 's/^build .*/build 0-other/' round.rec > other.rec
+  refused other.rec '(build 0-other), this is'
+  sed '$d' round.rec > cut.rec
+  refused cut.rec 'stops before its end line'
+  sed 's/ touch began 0 [^ ]*/ touch began 0 1e30/' round.rec > far.rec
+  refused far.rec 'touch takes'
+  awk '/ touch /{n++} n==3{sub(/^[0-9]+/, "0")} {print}' round.rec > back.rec
+  refused back.rec 'the frame number goes backwards'
+  head -c 3000 /dev/urandom > noise.rec
+  refused noise.rec 'is damaged: line 1'
+  refused missing.rec 'cannot read the recording'
+  ;;
+
 help)
   "$bin" --help > help.txt || fail "--help exit $?"
   for option in '--script FILE' '--data-dir DIR' '--level ID' '--skip-tutorials' \
+                '--record FILE' '--replay FILE' \
                 time-attack endless campaign puzzle online battle; do
     grep -q -- "$option" help.txt || fail "the help lacks $option"
   done

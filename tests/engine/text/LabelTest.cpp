@@ -25,7 +25,16 @@ const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const std::string kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 const std::string kRound = "/usr/share/fonts/opentype/cherrybomb/CherryBomb-Regular.otf";
 
-class LabelTest : public testsupport::HeadlessAppTest {};
+class LabelTest : public testsupport::HeadlessAppTest {
+protected:
+    // A label counting up on screen, one new number a frame.
+    void countUp(Label& label, int from, int to) {
+        for (int n = from; n <= to; ++n) {
+            label.setString(std::to_string(n));
+            advanceFrames(1);
+        }
+    }
+};
 
 // Where a texture has pixels with alpha above `threshold`; empty when it has none.
 struct Ink {
@@ -531,6 +540,87 @@ TEST_F(LabelTest, SubmitsOneQuadPerFrame) {
     label->setString("");  // nothing to show, nothing drawn
     advanceFrames(1);
     EXPECT_EQ(renderer().getFrameQuadCount(), 0u);
+}
+
+TEST_F(LabelTest, CountingUpReusesCachedGlyphs) {
+    auto score = makeLabel("0", 56, kBold);
+    score->enableOutline(Color4B(81, 23, 0, 255), 6);
+    score->setPosition(540, 960);
+    scene().addChild(score);
+    auto title = makeLabel("Best 120");  // set once: keeps its texture
+    scene().addChild(title);
+    advanceFrames(1);
+    EXPECT_FALSE(score->drawsGlyphs());
+
+    countUp(*score, 1, 12);  // every digit seen
+    ASSERT_TRUE(score->drawsGlyphs());
+    EXPECT_FALSE(title->drawsGlyphs());
+    const uint64_t renders = FontFace::getRenderCount();
+    countUp(*score, 13, 900);
+    EXPECT_EQ(FontFace::getRenderCount(), renders) << "known glyphs were rendered again";
+    // A fill and a rim per digit, one draw call per run of a repeated digit.
+    score->setString("100");
+    advanceFrames(1);
+    EXPECT_EQ(renderer().getFrameQuadCount(), 6u + 1u);  // the title is one quad
+    score->setString("+1");  // a glyph not seen before: its fill and rim, once
+    advanceFrames(2);
+    EXPECT_EQ(FontFace::getRenderCount(), renders + 2);
+
+    // Glowing labels blur over the whole text, so they keep their texture however they change.
+    title->enableGlow(Color4B(255, 255, 255, 200));
+    countUp(*title, 1, 5);
+    EXPECT_FALSE(title->drawsGlyphs());
+}
+
+TEST_F(LabelTest, GlyphQuadsLookLikeTheTexture) {
+    struct Look {
+        const char* name;
+        float size;
+        Color4B text;
+        int outline;
+        float scale;
+        float x;
+    };
+    const Look looks[] = {
+        {"plain", 40, Color4B(255, 255, 255, 255), 0, 1.0f, 540},
+        {"rimmed score", 56, Color4B(255, 233, 74, 255), 6, 1.0f, 540},
+        {"thin rim, scaled, off the pixel grid", 30, Color4B(250, 250, 250, 255), 2, 1.7f, 540.4f},
+        {"translucent text", 48, Color4B(255, 80, 80, 128), 3, 1.0f, 540},
+    };
+    for (const Look& look : looks) {
+        SCOPED_TRACE(look.name);
+        auto capture = [&](bool counting) {
+            auto label = makeLabel("x", look.size, kBold);
+            label->setTextColor(look.text);
+            if (look.outline > 0) label->enableOutline(Color4B(81, 23, 0, 255), look.outline);
+            label->setScale(look.scale);
+            label->setPosition(look.x, 960);
+            scene().addChild(label);
+            if (counting) countUp(*label, 1, 3);
+            label->setString("12,870 Wavy");
+            EXPECT_EQ(label->drawsGlyphs(), counting);
+            renderer().requestPixels();
+            advanceFrames(1);
+            label->removeFromParent();
+            return renderer().readFramePixels();
+        };
+        const auto texture = capture(false), glyphs = capture(true);
+        ASSERT_TRUE(texture && glyphs);
+        ASSERT_EQ(texture->rgba.size(), glyphs->rgba.size());
+        int maxDiff = 0;
+        size_t differing = 0;
+        for (size_t i = 0; i < texture->rgba.size(); i += 4) {
+            int d = 0;
+            for (int c = 0; c < 4; ++c)
+                d = std::max(d, std::abs(texture->rgba[i + c] - glyphs->rgba[i + c]));
+            maxDiff = std::max(maxDiff, d);
+            differing += d > 3;
+        }
+        // Blending the layers in the frame rounds each edge pixel once more (a step or three);
+        // only where neighbours' edges overlap does it stray further, and by little.
+        EXPECT_LE(maxDiff, 24);
+        EXPECT_LT(differing, 100u);
+    }
 }
 
 TEST_F(LabelTest, AnchoredAtTheCentreLikeSprites) {

@@ -1,0 +1,73 @@
+#pragma once
+// FrameRecorder: sits between the director and the window's renderer and leaves out a frame
+// that would paint exactly the picture already on screen.
+//
+// The scene is still visited every frame, but into a list of commands (the quads, the
+// textures with the version of their pixels, blends, programs with their uniforms, clips and
+// the frame's clear colour and sizes). Only when that list differs from the last one drawn is
+// it replayed into the real renderer; otherwise nothing is drawn and wasLastFrameDrawn() says
+// so, and the desktop loop keeps the old picture instead of swapping. Comparing what is drawn
+// rather than trusting every node to report its changes means no setter, action, particle or
+// shader animation can leave a stale picture. A frame whose pixels are asked for (a capture)
+// is always drawn, and invalidate() makes the next one draw (the window lost its picture).
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class FrameRecorder : public Renderer {
+public:
+    // `target` must outlive the recorder.
+    explicit FrameRecorder(Renderer& target) : target_(target) {}
+
+    void beginFrame(Color4F clearColor, Size visible, Size framePixels) override;
+    void drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendMode blend,
+                   const ShaderProgram* program) override;
+    void pushClip(const Rect& worldRect) override;
+    void popClip() override;
+    void endFrame() override;
+
+    void requestPixels() override;
+    std::optional<Image> readFramePixels() override { return target_.readFramePixels(); }
+
+    // Whether the last frame reached the target (false: it showed what is already there).
+    bool wasLastFrameDrawn() const { return lastDrawn_; }
+    void invalidate() { invalid_ = true; }
+    uint64_t getFramesDrawn() const { return framesDrawn_; }
+    uint64_t getFramesSkipped() const { return framesSkipped_; }
+
+private:
+    enum class Op : uint8_t { Draw, PushClip, PopClip };
+    struct Command {
+        Op op = Op::Draw;
+        BlendMode blend = BlendMode::Normal;
+        const Texture* texture = nullptr;
+        uint64_t pixels = 0;  // the texture's content serial
+        const ShaderProgram* program = nullptr;
+        uint32_t uniforms = 0;
+        size_t first = 0, count = 0;  // into quads
+        Rect clip;
+        bool operator==(const Command& o) const;
+    };
+    struct Frame {
+        Color4F clear;
+        Size visible, pixels;
+        std::vector<Command> commands;
+        std::vector<Quad> quads;
+        bool sameAs(const Frame& o) const;
+    };
+    void replay(const Frame& frame);
+
+    Renderer& target_;
+    Frame current_, shown_;
+    bool haveShown_ = false;
+    bool invalid_ = false;
+    bool pixelsRequested_ = false;
+    bool lastDrawn_ = false;
+    uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
+};
+
+}  // namespace engine

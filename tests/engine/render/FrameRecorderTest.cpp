@@ -1,0 +1,142 @@
+#include "engine/render/FrameRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/actions/Actions.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/ShaderProgram.h"
+#include "engine/scene/LayerColor.h"
+#include "engine/sprite/Sprite.h"
+#include "engine/text/Label.h"
+#include "tests/support/HeadlessAppTest.h"
+
+using namespace engine;
+
+namespace {
+
+const std::string kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+Image solid(uint8_t r, uint8_t g, uint8_t b) {
+    Image img(4, 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = r;
+        img.rgba[i + 1] = g;
+        img.rgba[i + 2] = b;
+        img.rgba[i + 3] = 255;
+    }
+    return img;
+}
+
+class FrameRecorderTest : public testsupport::HeadlessAppTest {
+protected:
+    void SetUp() override {
+        HeadlessAppTest::SetUp();
+        director().setRenderer(&recorder_);
+        texture_ = Texture::create(solid(200, 40, 40));
+        sprite_ = Sprite::createWithTexture(texture_);
+        sprite_->setPosition(300, 400);
+        scene().addChild(sprite_);
+        label_ = Label::createWithTTF("120", kSans, 40);
+        ASSERT_NE(label_, nullptr);
+        label_->setPosition(500, 900);
+        scene().addChild(label_);
+    }
+    void TearDown() override {
+        director().setRenderer(nullptr);
+        HeadlessAppTest::TearDown();
+    }
+    // Frames that reached the headless renderer out of `frames` stepped.
+    int drawnOf(int frames) {
+        const uint64_t before = recorder_.getFramesDrawn();
+        advanceFrames(frames);
+        return static_cast<int>(recorder_.getFramesDrawn() - before);
+    }
+
+    FrameRecorder recorder_{renderer()};
+    RefPtr<Texture> texture_;
+    RefPtr<Sprite> sprite_;
+    RefPtr<Label> label_;
+};
+
+TEST_F(FrameRecorderTest, AStillSceneIsDrawnOnce) {
+    EXPECT_EQ(drawnOf(1), 1);
+    EXPECT_EQ(drawnOf(30), 0);
+    EXPECT_FALSE(recorder_.wasLastFrameDrawn());
+    // The director's counts still describe the picture on screen.
+    EXPECT_EQ(recorder_.getFrameQuadCount(), 2u);
+    EXPECT_GE(recorder_.getFramesSkipped(), 30u);
+
+    recorder_.invalidate();  // the window lost its picture
+    EXPECT_EQ(drawnOf(3), 1);
+}
+
+TEST_F(FrameRecorderTest, EveryKindOfVisibleChangeIsDrawn) {
+    auto glow = ShaderProgram::createWithSources("void main() {}", "void main() {}");
+    ASSERT_NE(glow, nullptr);
+    auto shade = LayerColor::create(Color4B(0, 0, 0, 80));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"position", [&] { sprite_->setPosition(301, 400); }},
+        {"rotation", [&] { sprite_->setRotation(10); }},
+        {"scale", [&] { sprite_->setScale(1.5f); }},
+        {"opacity", [&] { sprite_->setOpacity(100); }},
+        {"colour", [&] { sprite_->setColor(Color3B(0, 255, 0)); }},
+        {"hidden", [&] { sprite_->setVisible(false); }},
+        {"shown", [&] { sprite_->setVisible(true); }},
+        {"z order", [&] { sprite_->setLocalZOrder(5); }},
+        {"new pixels in the same texture", [&] { texture_->replacePixels(solid(0, 0, 255)); }},
+        {"another texture", [&] { sprite_->setTexture(Texture::create(solid(9, 9, 9))); }},
+        {"label text", [&] { label_->setString("121"); }},
+        {"label colour", [&] { label_->setTextColor(Color4B(255, 0, 0, 255)); }},
+        {"child added", [&] { scene().addChild(shade); }},
+        {"child removed", [&] { shade->removeFromParent(); }},
+        {"shader set", [&] { sprite_->setShaderProgram(glow); }},
+        {"shader uniform", [&] { glow->setUniformFloat("u_time", 0.5f); }},
+        {"clear colour", [&] { director().setClearColor(Color4F(0.2f, 0, 0, 1)); }},
+    };
+    ASSERT_EQ(drawnOf(2), 1);
+    for (const auto& [name, change] : changes) {
+        change();
+        EXPECT_EQ(drawnOf(1), 1) << name;
+        EXPECT_EQ(drawnOf(2), 0) << "after " << name;
+    }
+}
+
+TEST_F(FrameRecorderTest, AnimationsDrawEveryFrameAndStopDrawingWhenDone) {
+    ASSERT_EQ(drawnOf(2), 1);
+    sprite_->runAction(MoveBy::create(0.5f, Vec2(120, 0)));
+    EXPECT_EQ(drawnOf(20), 20);
+    drawnOf(20);  // the move ends
+    EXPECT_EQ(drawnOf(10), 0);
+
+    ParticleConfig sparks;
+    sparks.emissionRate = 240;  // some on the first frame already
+    sparks.duration = 0.2f;
+    sparks.life = 0.3f;
+    auto particles = ParticleSystem::createWithConfig(sparks);
+    ASSERT_NE(particles, nullptr);
+    particles->setPosition(540, 960);
+    scene().addChild(particles);
+    EXPECT_EQ(drawnOf(20), 20);
+    drawnOf(60);  // emitted, lived and gone
+    EXPECT_EQ(drawnOf(10), 0);
+}
+
+TEST_F(FrameRecorderTest, CapturesDrawAnUnchangedScene) {
+    ASSERT_EQ(drawnOf(2), 1);
+    const std::string path = tempDir() + "/still.png";
+    EXPECT_TRUE(director().captureNow(path));
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    bool written = false;
+    director().captureScreen(tempDir() + "/next.png",
+                             [&](bool ok, const std::string&) { written = ok; });
+    EXPECT_EQ(drawnOf(1), 1);
+    EXPECT_TRUE(written);
+}
+
+}  // namespace
