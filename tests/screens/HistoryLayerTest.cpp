@@ -21,10 +21,9 @@
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
 #include "screens/battle/TimeAgo.h"
-#include "tests/screens/RecordingPlatform.h"
+#include "tests/screens/PlayerServiceFixture.h"
 #include "tests/support/LoopbackWebService.h"
 #include "tests/support/RequestFrameDecoder.h"
-#include "tests/widgets/DialogFixture.h"
 
 using namespace engine;
 
@@ -69,10 +68,10 @@ struct Exits : HistoryLayerDelegate {
 
 // The dialog's pictures and name font, and a logged-in player whose battle requests go to a
 // web service on loopback.
-class HistoryLayerTest : public DialogFixture {
+class HistoryLayerTest : public PlayerServiceFixture {
 protected:
     void SetUp() override {
-        DialogFixture::SetUp();
+        PlayerServiceFixture::SetUp();
         const std::pair<const char*, Size> frames[] = {
             {"sp_titlehistory.png", {400, 90}},  {"sp_paper.png", {300, 300}},
             {"sp_board_battle.png", {300, 300}}, {"btn_exit.png", {110, 110}},
@@ -82,27 +81,8 @@ protected:
         for (const auto& [name, size] : frames) {
             registerFrame(name, static_cast<int>(size.width), static_cast<int>(size.height));
         }
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        std::ofstream(tempDir() + "/SFUDINENGALT.TTF", std::ios::binary) << in.rdbuf();
-        ASSERT_TRUE(Image(90, 90).savePng(tempDir() + "/" + ImageHelper::kPlaceholder));
 
-        NativeBridge::destroyInstance();
-        platform_ = std::make_shared<RecordingPlatform>();
-        NativeBridge::getInstance()->setPlatform(platform_);
-        UserManager::clearManager();
-        UserManager& m = *UserManager::getInstance();
-        m.setNewUserTemplate(Value(ValueDict{{"life", Value(5)}, {"dataversion", Value(1)}}));
-        m.setWebServiceUrl(service_.url(""));
-        m.setDeviceKeyPart("35988");
-        m.loadLocalUser();
-        m.getUserDataModel()->setID("u-5");
-    }
-    void TearDown() override {
-        UserManager::clearManager();
-        HttpClient::destroyInstance();
-        NativeBridge::destroyInstance();
-        platform_.reset();
-        DialogFixture::TearDown();
+        startPlayer("u-5");
     }
 
     HistoryLayer* open() {
@@ -113,17 +93,6 @@ protected:
         layer->showIn(&scene());
         advanceFrames(1);
         return layer.get();
-    }
-    // Frames until `done` holds or three seconds of wall time passed: web answers come back on
-    // worker threads and reach the game in a frame.
-    bool advanceUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            advanceFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
     }
     bool answered(HistoryLayer* layer) {
         return advanceUntil([layer] { return !layer->getSpinner()->isAnimating(); });
@@ -152,8 +121,6 @@ protected:
     }
 
     Exits exits;
-    testsupport::LoopbackWebService service_;
-    std::shared_ptr<RecordingPlatform> platform_;
 };
 
 TEST_F(HistoryLayerTest, TheServicesLogBecomesOneRowPerBattle) {

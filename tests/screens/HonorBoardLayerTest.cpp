@@ -19,9 +19,8 @@
 #include "online/ImageHelper.h"
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
-#include "tests/screens/RecordingPlatform.h"
+#include "tests/screens/PlayerServiceFixture.h"
 #include "tests/support/LoopbackWebService.h"
-#include "tests/widgets/DialogFixture.h"
 #include "widgets/PopupLayer.h"
 
 using namespace engine;
@@ -39,10 +38,10 @@ struct Exits : HonorBoardLayerDelegate {
 
 // The dialog's pictures and name font, and a logged-in player whose battle requests go to a
 // web service on loopback.
-class HonorBoardLayerTest : public DialogFixture {
+class HonorBoardLayerTest : public PlayerServiceFixture {
 protected:
     void SetUp() override {
-        DialogFixture::SetUp();
+        PlayerServiceFixture::SetUp();
         const std::pair<const char*, Size> frames[] = {
             {"sp_titlehonorboard.png", {400, 90}}, {"sp_paper.png", {300, 300}},
             {"sp_board_battle.png", {300, 300}},   {"btn_exit.png", {110, 110}},
@@ -53,27 +52,8 @@ protected:
         for (const auto& [name, size] : frames) {
             registerFrame(name, static_cast<int>(size.width), static_cast<int>(size.height));
         }
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        std::ofstream(tempDir() + "/SFUDINENGALT.TTF", std::ios::binary) << in.rdbuf();
-        ASSERT_TRUE(Image(90, 90).savePng(tempDir() + "/" + ImageHelper::kPlaceholder));
 
-        NativeBridge::destroyInstance();
-        platform_ = std::make_shared<RecordingPlatform>();
-        NativeBridge::getInstance()->setPlatform(platform_);
-        UserManager::clearManager();
-        UserManager& m = *UserManager::getInstance();
-        m.setNewUserTemplate(Value(ValueDict{{"life", Value(5)}, {"dataversion", Value(1)}}));
-        m.setWebServiceUrl(service_.url(""));
-        m.setDeviceKeyPart("35988");
-        m.loadLocalUser();
-        m.getUserDataModel()->setID("u-5");
-    }
-    void TearDown() override {
-        UserManager::clearManager();
-        HttpClient::destroyInstance();
-        NativeBridge::destroyInstance();
-        platform_.reset();
-        DialogFixture::TearDown();
+        startPlayer("u-5");
     }
 
     HonorBoardLayer* open(const std::string& answer) {
@@ -85,12 +65,7 @@ protected:
         if (!layer) return nullptr;
         layer->setDelegate(&exits);
         layer->showIn(&scene());
-        // Web answers come back on worker threads and reach the game in a frame.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (layer->getSpinner()->isAnimating() && std::chrono::steady_clock::now() < end) {
-            advanceFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        advanceUntil([&] { return !layer->getSpinner()->isAnimating(); });
         EXPECT_FALSE(layer->getSpinner()->isAnimating()) << "no answer";
         return layer.get();
     }
@@ -104,8 +79,6 @@ protected:
     }
 
     Exits exits;
-    testsupport::LoopbackWebService service_;
-    std::shared_ptr<RecordingPlatform> platform_;
 };
 
 TEST_F(HonorBoardLayerTest, TheFirstThreeGetMedalsAndEveryScoreItsSeparators) {

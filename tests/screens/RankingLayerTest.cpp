@@ -19,10 +19,9 @@
 #include "online/ImageHelper.h"
 #include "online/NativeBridge.h"
 #include "online/UserManager.h"
-#include "tests/screens/RecordingPlatform.h"
+#include "tests/screens/PlayerServiceFixture.h"
 #include "tests/support/LoopbackWebService.h"
 #include "tests/support/RequestFrameDecoder.h"
-#include "tests/widgets/DialogFixture.h"
 #include "widgets/PopupLayer.h"
 
 using namespace engine;
@@ -61,10 +60,10 @@ SpriteFrame* frameNamed(const char* name) {
 
 // The dialog's pictures at their shipped sizes, a logged-in player with stored scores whose
 // requests go to a loopback service, and a platform that writes down what it is sent.
-class RankingLayerTest : public DialogFixture {
+class RankingLayerTest : public PlayerServiceFixture {
 protected:
     void SetUp() override {
-        DialogFixture::SetUp();
+        PlayerServiceFixture::SetUp();
         const std::pair<const char*, Size> frames[] = {
             {"bg_home.png", {1080, 1920}},     {"sp_titleranking.png", {460, 96}},
             {"sp_paper.png", {300, 300}},      {"tab_on.png", {300, 130}},
@@ -79,31 +78,14 @@ protected:
         for (const auto& [name, size] : frames) {
             registerFrame(name, static_cast<int>(size.width), static_cast<int>(size.height));
         }
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
-        std::ofstream(tempDir() + "/SFUDINENGALT.TTF", std::ios::binary) << in.rdbuf();
 
-        NativeBridge::destroyInstance();
-        platform_ = std::make_shared<RecordingPlatform>();
-        NativeBridge::getInstance()->setPlatform(platform_);
-        UserManager::clearManager();
-        UserManager& m = *UserManager::getInstance();
-        m.setNewUserTemplate(Value(ValueDict{{"life", Value(5)}, {"dataversion", Value(1)}}));
-        m.setWebServiceUrl(service_.url(""));
-        m.setDeviceKeyPart("35988");
-        m.loadLocalUser();
-        record().setID("u-3141");
+        UserManager& m = startPlayer("u-3141");
         record().setName("Theodora Quill of the Marsh");
         m.updateScore(12345, kGameModeSingle, false);
         m.updateScore(2500, kGameModeTimeAttack, false);
         m.updateScore(987654, kGameModeEndless, false);
         advanceFrames(1);
         platform_->messages.clear();
-    }
-    void TearDown() override {
-        UserManager::clearManager();
-        NativeBridge::destroyInstance();
-        platform_.reset();
-        DialogFixture::TearDown();
     }
 
     UserDataModel& record() { return *UserManager::getInstance()->getUserDataModel(); }
@@ -124,17 +106,6 @@ protected:
         ASSERT_TRUE(platform().answer("IsConnectionAvailable",
                                       Value(ValueDict{{"status", Value(online ? "true" : "no")}})));
         advanceFrames(1);
-    }
-    // Frames until `done` holds or three seconds of wall time passed: web answers come back on
-    // worker threads and reach the game in a frame.
-    bool advanceUntil(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            advanceFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return done();
     }
     bool waitUntilIdle(RankingLayer* layer) {
         return advanceUntil([layer] { return !layer->getSpinner()->isAnimating(); });
@@ -171,10 +142,6 @@ protected:
     }
 
     Exits exits;
-    testsupport::LoopbackWebService service_;
-
-private:
-    std::shared_ptr<RecordingPlatform> platform_;
 };
 
 TEST_F(RankingLayerTest, TheSingleRankingShowsMedalsForTheFirstThreeAndPlacesAfter) {
