@@ -79,6 +79,18 @@ battle_from_home)
   dump_record player > record.txt
   grep -q '"id":"p-ada"' record.txt || fail "the record is not the account's: $(cat record.txt)"
   ;;
+invite_from_map)
+  TARNWICK_SOCIAL_TOKEN="$token" "$bin" --headless --seed 1 --skip-tutorials --data-dir player \
+    --web-service "$url" --graph-service "$url/graph" \
+    --script "$flows/invite_from_map.script" > states.txt 2> log.txt || fail "exit $?"
+  stop_service
+  has "$(line states.txt 1)" '"layers":\["InformationLayer","InviteFriendLayer"\],.*"scene":"MapLayer"' ||
+    fail "no invitations: $(line states.txt 1)"
+  # The graph service's answer and its popup come in wall time, which a headless wait does not
+  # hold for (the dialog's own tests show them); the invitation reaching the platform side is
+  # checked here.
+  grep -q 'invitation to 2 friends' log.txt || fail "not two invited: $(grep invitation log.txt)"
+  ;;
 *)
   fail "no such case"
   ;;
