@@ -283,6 +283,9 @@ TEST_F(LoadingScreenTest, LaysOutTheBarTheBlinkingStatusTheStarAndTheVersion) {
 }
 
 TEST_F(LoadingScreenTest, TheStarGlowsAndGoesPlainInTurnsOfAFifthOfASecond) {
+    // A forced update holds the screen, so the start does not go on to the home menu (and
+    // take the star with it) while the looks are watched.
+    storeNotice("2.4", LoadingScreen::kNoticeForce, "market://tarnwick");
     LoadingScreen* s = launch();
     advance(0.1);
     // The looks are made once per process: a test before this one, in the same process and
