@@ -158,6 +158,11 @@ void GameLayer::registerInput() {
 
     keyListener_ = EventListenerKeyboard::create();
     keyListener_->onKeyPressed = [this](KeyCode k) { onKeyPressed(k); };
+    // The back key pauses the round, as the pause button does; the pause screen (a dialog)
+    // then hears the next one.
+    keyListener_->onKeyReleased = [this](KeyCode k) {
+        if (k == KeyCode::Back && getChildByTag(kPauseButtonTag)) pauseGame();
+    };
     dispatcher->addEventListenerWithSceneGraphPriority(keyListener_, this);
 }
 

@@ -36,7 +36,9 @@ RefPtr<GameOverLayer> GameOverLayer::create() {
     return layer;
 }
 
-GameOverLayer::GameOverLayer() : ModalLayer("GameOverLayer", Color4B(0, 0, 0, 200)) {}
+GameOverLayer::GameOverLayer() : ModalLayer("GameOverLayer", Color4B(0, 0, 0, 200)) {
+    closesOnBack([this] { backPressed(); });
+}
 
 void GameOverLayer::init() {
     AdsManager::getInstance()->resultScreenShown();

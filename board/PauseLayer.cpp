@@ -24,7 +24,9 @@ RefPtr<PauseLayer> PauseLayer::create() {
     return layer;
 }
 
-PauseLayer::PauseLayer() : ModalLayer("PauseLayer", Color4B(0, 0, 0, 200)) {}
+PauseLayer::PauseLayer() : ModalLayer("PauseLayer", Color4B(0, 0, 0, 200)) {
+    closesOnBack([this] { resumePressed(); });
+}
 
 void PauseLayer::init() {
     const Size visible = Director::getInstance()->getVisibleSize();

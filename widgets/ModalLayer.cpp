@@ -64,6 +64,14 @@ void ModalLayer::popIn(Node* board, PopTimings timings) {
                                         CallFunc::create([this] { poppingIn_ = false; })}));
 }
 
+void ModalLayer::keyReleased(KeyCode key) {
+    if (key != KeyCode::Back || closing_ || !backAction_) return;
+    // The action usually closes this dialog; keep it alive until the call returns.
+    RefPtr<ModalLayer> keep(this);
+    auto action = backAction_;
+    action();
+}
+
 void ModalLayer::playClickSound() {
     SoundManager::sharedManager()->playSound(kClickSound);
 }

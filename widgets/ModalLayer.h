@@ -104,9 +104,15 @@ protected:
     // the pop-out ends (its screen went), `answer` never runs.
     void close(std::function<void()> answer);
 
+    // The back key (the desktop's Escape, a controller's Start or B) runs `cancel` while the
+    // dialog is on top and not closing: a dialog with a plain way out (its close or exit
+    // button) hands that here. Without it the back key is swallowed and does nothing, as the
+    // message and buy popups want.
+    void closesOnBack(std::function<void()> cancel) { backAction_ = std::move(cancel); }
+
     // A key released while the dialog is on top. Every key is swallowed whatever this does;
-    // the default ignores it.
-    virtual void keyReleased(engine::KeyCode) {}
+    // the default runs the back action of closesOnBack().
+    virtual void keyReleased(engine::KeyCode key);
 
 private:
     bool touchBegan(const engine::Touch& touch);
@@ -115,6 +121,7 @@ private:
     engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
     engine::RefPtr<engine::EventListenerKeyboard> keyListener_;
     engine::RefPtr<engine::Node> board_;
+    std::function<void()> backAction_;
     PopTimings pop_;
     bool closing_ = false;
     bool poppingIn_ = false;

@@ -66,7 +66,9 @@ RefPtr<BattleCompleteLayer> BattleCompleteLayer::create() {
 }
 
 BattleCompleteLayer::BattleCompleteLayer()
-    : ModalLayer("BattleCompleteLayer", Color4B(0, 0, 0, 200)) {}
+    : ModalLayer("BattleCompleteLayer", Color4B(0, 0, 0, 200)) {
+    closesOnBack([this] { okPressed(); });
+}
 
 bool BattleCompleteLayer::init() {
     board_ = pictures::panel(kBoardPicture);

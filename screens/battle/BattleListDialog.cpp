@@ -19,7 +19,9 @@ constexpr float kCaptionSize = 60;
 BattleListDialog::BattleListDialog(const std::string& name, std::string cellPrefix)
     : ModalLayer(name, Color4B(0, 0, 0, 200)),
       className_(name),
-      cellPrefix_(std::move(cellPrefix)) {}
+      cellPrefix_(std::move(cellPrefix)) {
+    closesOnBack([this] { onClickExit(); });
+}
 
 bool BattleListDialog::build(const std::string& titlePicture, const std::string& caption) {
     panel_ = pictures::panel(kPanelPicture);

@@ -40,7 +40,9 @@ RefPtr<InviteFriendLayer> InviteFriendLayer::create() {
     return layer;
 }
 
-InviteFriendLayer::InviteFriendLayer() : ModalLayer("InviteFriendLayer", kDim) {}
+InviteFriendLayer::InviteFriendLayer() : ModalLayer("InviteFriendLayer", kDim) {
+    closesOnBack([this] { exitPressed(); });
+}
 
 bool InviteFriendLayer::init() {
     panel_ = pictures::panel(kPanelPicture);

@@ -108,7 +108,9 @@ RefPtr<RankingLayer> RankingLayer::create() {
     return layer;
 }
 
-RankingLayer::RankingLayer() : ModalLayer("RankingLayer", kDim) {}
+RankingLayer::RankingLayer() : ModalLayer("RankingLayer", kDim) {
+    closesOnBack([this] { closePressed(); });
+}
 
 RankingLayer::~RankingLayer() {
     TextureCache::getInstance()->removeUnusedTextures();

@@ -27,7 +27,14 @@ RefPtr<RuleLayer> RuleLayer::create() {
     return layer;
 }
 
-RuleLayer::RuleLayer() : ModalLayer("RuleLayer", Color4B(0, 0, 0, 200)) {}
+RuleLayer::RuleLayer() : ModalLayer("RuleLayer", Color4B(0, 0, 0, 200)) {
+    // The back key leaves the way a touch beside the paper does.
+    closesOnBack([this] {
+        close([this] {
+            if (delegate_) delegate_->ruleLayerDidExit(this);
+        });
+    });
+}
 
 RuleLayer::~RuleLayer() {
     if (outside_) WidgetTouch::detach(outside_.get());

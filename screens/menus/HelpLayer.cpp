@@ -38,7 +38,9 @@ RefPtr<HelpLayer> HelpLayer::create() {
     return layer;
 }
 
-HelpLayer::HelpLayer() : ModalLayer("HelpLayer", kDim) {}
+HelpLayer::HelpLayer() : ModalLayer("HelpLayer", kDim) {
+    closesOnBack([this] { exitPressed(); });
+}
 
 bool HelpLayer::init() {
     const Size visible = Director::getInstance()->getVisibleSize();

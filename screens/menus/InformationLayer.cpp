@@ -81,7 +81,9 @@ RefPtr<InformationLayer> InformationLayer::createWithModel(PuzzlesModel* model) 
     return layer;
 }
 
-InformationLayer::InformationLayer() : ModalLayer("InformationLayer", kDim) {}
+InformationLayer::InformationLayer() : ModalLayer("InformationLayer", kDim) {
+    closesOnBack([this] { exitPressed(); });
+}
 
 bool InformationLayer::init(PuzzlesModel* model) {
     board_ = pictures::panel(kBoardPicture);
@@ -221,9 +223,9 @@ void InformationLayer::fillScoreBoard(Sprite* scoreBoard) {
         scoreBoard->addChild(frame, 1);
         y -= heightOf(frame.get());
     }
-    const std::string name =
-        user->getIsLogin() ? GameUtils::truncateStringByLength(record->getDisplayName(), kOwnNameLength)
-                           : std::string("Me");
+    const std::string name = user->getIsLogin() ? GameUtils::truncateStringByLength(
+                                                      record->getDisplayName(), kOwnNameLength)
+                                                : std::string("Me");
     ownName_ = label(name, kNameFont, 42, kBrown);
     if (ownName_) {
         ownName_->setAnchorPoint(Vec2(0.5f, 1));

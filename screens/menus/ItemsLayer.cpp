@@ -64,7 +64,9 @@ RefPtr<ItemsLayer> ItemsLayer::create(float dim) {
     return layer;
 }
 
-ItemsLayer::ItemsLayer() : ModalLayer("ItemsLayer", Color4B(0, 0, 0, 0)) {}
+ItemsLayer::ItemsLayer() : ModalLayer("ItemsLayer", Color4B(0, 0, 0, 0)) {
+    closesOnBack([this] { buttonPressed(kTagExit); });
+}
 
 bool ItemsLayer::init(float dim) {
     setOpacity(opacityOf(dim));

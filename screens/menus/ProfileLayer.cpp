@@ -68,7 +68,9 @@ RefPtr<ProfileLayer> ProfileLayer::create() {
     return layer;
 }
 
-ProfileLayer::ProfileLayer() : ModalLayer("ProfileLayer", kDim) {}
+ProfileLayer::ProfileLayer() : ModalLayer("ProfileLayer", kDim) {
+    closesOnBack([this] { exitPressed(); });
+}
 
 std::string ProfileLayer::lifeText(int lives) {
     return lives >= kFullLives ? format("- Life: %d", lives)

@@ -98,7 +98,9 @@ RefPtr<SettingLayer> SettingLayer::create() {
     return layer;
 }
 
-SettingLayer::SettingLayer() : ModalLayer("SettingLayer", kDim) {}
+SettingLayer::SettingLayer() : ModalLayer("SettingLayer", kDim) {
+    closesOnBack([this] { exitPressed(); });
+}
 
 void SettingLayer::onEnter() {
     ModalLayer::onEnter();

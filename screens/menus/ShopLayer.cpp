@@ -70,7 +70,9 @@ RefPtr<ShopLayer> ShopLayer::create() {
     return layer;
 }
 
-ShopLayer::ShopLayer() : ModalLayer("ShopLayer", kDim) {}
+ShopLayer::ShopLayer() : ModalLayer("ShopLayer", kDim) {
+    closesOnBack([this] { exitPressed(); });
+}
 
 ShopLayer::~ShopLayer() {
     if (awaitingVideo_) SoundManager::sharedManager()->resumeAll();

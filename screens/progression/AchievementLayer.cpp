@@ -67,7 +67,9 @@ RefPtr<AchievementLayer> AchievementLayer::create() {
     return layer;
 }
 
-AchievementLayer::AchievementLayer() : ModalLayer("AchievementLayer", kDim) {}
+AchievementLayer::AchievementLayer() : ModalLayer("AchievementLayer", kDim) {
+    closesOnBack([this] { onClickExit(); });
+}
 
 bool AchievementLayer::init() {
     const Size visible = Director::getInstance()->getVisibleSize();

@@ -256,6 +256,26 @@ EOF
     fail "no endless round, or it cost a life: $endless"
   ;;
 
+back_key)
+  # The back key (Escape) pauses a round and closes the dialog on top; the pause screen's
+  # settings close first. A message popup keeps it to itself and stays.
+  printf 'key Escape\nstate\ntap sp_pause_setting\nkey Escape\nstate\nkey Escape\nstate\n' > round.txt
+  "$bin" --headless --seed 6 --mode single --skip-tutorials --data-dir back --script round.txt \
+    > round-states.txt
+  sed -n 1p round-states.txt | grep -q '"layers":\["PauseLayer"\].*"scene":"GameLayer"' ||
+    fail "the back key did not pause the round: $(sed -n 1p round-states.txt)"
+  sed -n 2p round-states.txt | grep -q '"layers":\["PauseLayer"\]' ||
+    fail "the back key did not close only the settings: $(sed -n 2p round-states.txt)"
+  sed -n 3p round-states.txt | grep -q '"layers":\[\].*"scene":"GameLayer"' ||
+    fail "the back key did not resume the round: $(sed -n 3p round-states.txt)"
+  printf 'tap btn_green\ntap sp_pvp\nkey Escape\nstate\ntap sp_ok\ntap sp_single\nkey Escape\nstate\n' \
+    > menu.txt
+  "$bin" --headless --seed 7 --skip-tutorials --data-dir back --script menu.txt > menu-states.txt
+  sed -n 1p menu-states.txt | grep -q '"layers":\["PopupLayer"\]' ||
+    fail "the back key closed a message popup: $(sed -n 1p menu-states.txt)"
+  sed -n 2p menu-states.txt | grep -q '"layers":\[\].*"scene":"HomeLayer"' ||
+    fail "the back key did not close the item ring: $(sed -n 2p menu-states.txt)"
+  ;;
 start_failed)
   # The game cannot start without its content, or without a picture its first screen needs:
   # exit code 4 and a message, never a quiet 0.
