@@ -1,6 +1,6 @@
 // The bot against the round model and the shipped levels: its placements are exactly what
-// their moves do to the round, its winning move lists win when played move by move, and the
-// balance runs give the same answers on any number of threads.
+// their moves do to the round, its winning move lists win when played move by move, items are
+// spent only as given, and the balance runs give the same answers on any number of threads.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "tools/bot/BotLevels.h"
 #include "tools/bot/BotRuns.h"
+#include "tools/bot/MoveScript.h"
 #include "tools/bot/Solver.h"
 
 namespace {
@@ -16,11 +17,13 @@ namespace {
 using bot::BotLevels;
 using bot::LevelKind;
 
-// Plays "T,L,R,D" moves on the round the way the play screen's gestures do, settling each drop.
+// Plays "T,L,R,D" moves on the round the way the play screen's gestures do, settling each drop;
+// "I3" is a press on item 3's button.
 void playMoves(board::Round& round, const std::string& moves) {
     std::istringstream in(moves);
     std::string move;
     while (std::getline(in, move, ',')) {
+        if (move[0] == 'I') round.useGem(std::stoi(move.substr(1)));
         if (move == "T") round.swapStone();
         if (move == "L") round.moveTwoStone(kMoveLeft);
         if (move == "R") round.moveTwoStone(kMoveRight);
@@ -91,6 +94,92 @@ TEST(PlacementsTest, NoneWithoutAPieceInPlay) {
     round.endRound(board::RoundOutcome::GameOver);
     round.settle();
     EXPECT_TRUE(bot::placementsOf(round).empty());
+}
+
+// A gem drops in any of the six columns and does not turn; the round refuses a second one
+// while a gem is in play.
+TEST(PlacementsTest, AGemInEveryColumnOnlyWhileTheRoundTakesOne) {
+    board::Round round = emptyRoundWith({1, 2});
+    for (int row = 0; row < 3; ++row) round.createNewStone(3 + row, row, 4, row == 0 ? 1 : 0);
+    for (int item : {1, 3, 9}) {
+        const auto placements = bot::gemPlacementsOf(round, item);
+        ASSERT_EQ(placements.size(), 6u) << "item " << item;
+        std::set<std::string> moves;
+        for (const auto& p : placements) {
+            EXPECT_EQ(p.moves.rfind("I" + std::to_string(item) + ",", 0), 0u) << p.moves;
+            EXPECT_EQ(p.moves.find('T'), std::string::npos) << p.moves;
+            EXPECT_TRUE(moves.insert(p.moves).second) << "twice: " << p.moves;
+            board::Round replayed = round;
+            playMoves(replayed, p.moves);
+            EXPECT_EQ(replayed.matrix(), p.after.matrix()) << p.moves;
+        }
+    }
+    EXPECT_TRUE(bot::gemPlacementsOf(round, 0).empty());
+    EXPECT_TRUE(bot::gemPlacementsOf(round, board::Round::kGemKinds + 1).empty());
+    board::Round withGem = round;
+    withGem.useGem(1);
+    EXPECT_TRUE(bot::gemPlacementsOf(withGem, 2).empty());
+}
+
+// The new player's items on the campaign's bar: the bar's first four ids, with the counts of
+// the new-player record; an item owned but off the bar cannot be pressed.
+TEST_F(ShippedLevels, ItemsAreSpentOnlyWhereGivenAndNoMoreThanGiven) {
+    const bot::ItemCounts bar = levels_->newPlayerItems();
+    EXPECT_EQ(bar[1], 3);
+    EXPECT_EQ(bar[2], 2);
+    EXPECT_EQ(bar[3], 2);
+    EXPECT_EQ(bar[9], 0);
+    EXPECT_EQ(levels_->itemButton(3), "gem3");
+    const bot::BotLevel* puzzle = levels_->find(LevelKind::Puzzle, 1);
+    ASSERT_NE(puzzle, nullptr);
+    EXPECT_EQ(bot::totalItems(levels_->itemsFor(*puzzle)), 0);
+
+    // Greedy play loses this round on its pieces alone; two of the items win it.
+    const auto& level = campaign(18);
+    bot::SolveOptions options;
+    options.beam = 1;
+    EXPECT_FALSE(bot::solve(level, 3, options).won);
+    bot::ItemCounts oneDrill{};
+    oneDrill[3] = 1;
+    for (const bot::ItemCounts& given : {levels_->itemsFor(level), oneDrill}) {
+        options.items = given;
+        const bot::SolveResult r = bot::solve(level, 3, options);
+        std::istringstream in(r.moves);
+        std::string move;
+        bot::ItemCounts spent{};
+        while (std::getline(in, move, ',')) {
+            if (move[0] == 'I') ++spent[static_cast<size_t>(std::stoi(move.substr(1)))];
+        }
+        for (size_t id = 1; id < spent.size(); ++id) EXPECT_LE(spent[id], given[id]) << id;
+        EXPECT_EQ(bot::totalItems(spent), r.itemsUsed);
+        if (!r.won) continue;
+        board::Round round = level.startRound(3);
+        playMoves(round, r.moves);
+        EXPECT_EQ(round.outcome(), board::RoundOutcome::MissionComplete) << r.moves;
+    }
+    options.items = levels_->itemsFor(level);
+    EXPECT_TRUE(bot::solve(level, 3, options).won);
+}
+
+TEST(MoveScriptTest, MovesAndItemPressesBecomeScriptLines) {
+    const auto button = [](int id) { return "gem" + std::to_string(id); };
+    const struct {
+        const char* moves;
+        bool items;
+        const char* script;
+    } cases[] = {
+        {"T,L,D", false, "move T\nmove L\nmove D\n"},
+        {"R,D,I3,L,D", true, "move R\nmove D\ntap gem3\nmove L\nmove D\n"},
+        {"I10,D", true, "tap gem10\nmove D\n"},
+        {"I11,D", false, ""},  // no item 11
+        {"I0,D", false, ""},
+        {"T,X", false, ""},
+        {"IX", false, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(bot::usesItems(c.moves), c.items) << c.moves;
+        EXPECT_EQ(bot::scriptOf(c.moves, button), c.script) << c.moves;
+    }
 }
 
 TEST_F(ShippedLevels, WinningMovesWinMoveByMove) {

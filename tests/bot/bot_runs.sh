@@ -27,6 +27,23 @@ for run in "campaign 1 1" "campaign 1 4" "campaign 2 3" "campaign 6 2" "campaign
     fail "$run: $moves does not win on the play screen: $state"
 done
 
+# Greedy play cannot clear this board on its pieces alone; with the new player's items it can,
+# and the list that presses them is played from the bot's script, taps on the item bar and all.
+code=0
+"$bot" solve --level 18 --seed 3 --beam 1 --items off > /dev/null || code=$?
+[ "$code" -eq 1 ] || fail "campaign 18 seed 3 is won by greedy play without items (exit $code)"
+out=$("$bot" solve --level 18 --seed 3 --beam 1 --script "$work/items.script") ||
+  fail "campaign 18 seed 3 with items: $out"
+printf '%s' "$out" | grep -q "items\{0,1\} used" || fail "no item was used: $out"
+grep -q '^tap gem[0-9]' "$work/items.script" || fail "no item press in: $(cat "$work/items.script")"
+state=$("$game" --headless --mode campaign --level 18 --seed 3 --skip-tutorials \
+        --data-dir "$work/player-items" --script "$work/items.script" --dump-state) ||
+  fail "the items' script: the program exited $?"
+printf '%s' "$state" | grep -q '"result":"won"' ||
+  fail "the items' script does not win on the play screen: $state"
+printf '%s' "$state" | grep -q '"items":{"1":3,"2":2,"3":2,' &&
+  fail "the player's items were not spent: $state"
+
 # A combo of five within twelve pieces is out of a narrow search's reach; the open target is named.
 code=0
 out=$("$bot" solve --level 44 --seed 1 --beam 2) || code=$?
@@ -35,7 +52,8 @@ printf '%s' "$out" | grep -q "no solution within the budget" || fail "no verdict
 printf '%s' "$out" | grep -q "^open: combo" || fail "the open target is not named: $out"
 
 for bad in "" "solve" "solve --level x" "solve --level 1 --puzzle 1" "solve --level 99999" \
-           "play --level 1 --strategy random" "report --seeds 0" "fly"; do
+           "solve --level 1 --items some" "play --level 1 --strategy random" "report --seeds 0" \
+           "solutions --part 0/3" "solutions --part 4/3" "script" "script --moves T,X" "fly"; do
   code=0
   $bot $bad > /dev/null 2>&1 || code=$?
   [ "$code" -eq 2 ] || fail "'$bad' exits $code, not 2"

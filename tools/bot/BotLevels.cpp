@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "board/GameLayer.h"
+#include "data/ItemModeData.h"
 #include "data/ModelManager.h"
+#include "data/UserDataModel.h"
 #include "engine/storage/FileUtils.h"
 
 namespace bot {
@@ -35,6 +38,12 @@ BotLevel fromModel(LevelKind kind, const PuzzlesModel& model) {
     return level;
 }
 }  // namespace
+
+int totalItems(const ItemCounts& items) {
+    int n = 0;
+    for (int c : items) n += c;
+    return n;
+}
 
 std::string BotLevel::label() const {
     return (kind == LevelKind::Campaign ? "campaign " : "puzzle ") + std::to_string(id);
@@ -89,12 +98,37 @@ std::optional<BotLevels> BotLevels::load(const std::string& modelsFolder, std::s
     for (const auto& model : models->getPuzzlesModeModel()) {
         if (model) out.levels_.push_back(fromModel(LevelKind::Puzzle, *model));
     }
+    // The bar as the play screen builds it for the new player's chosen list; the buttons are
+    // named after their pictures.
+    if (auto record = UserDataModel::createFromDictionary(models->getUserTemplate())) {
+        for (int id : GameLayer::itemBarIds(record->getItemList())) {
+            if (id < 1 || id > board::Round::kGemKinds) continue;
+            const ItemModeData* owned = record->getItemModelData(id);
+            out.newPlayerItems_[static_cast<size_t>(id)] =
+                owned ? std::max(0, owned->getValue()) : 0;
+        }
+    }
+    for (int id = 1; id <= board::Round::kGemKinds; ++id) {
+        std::string picture = "gem" + std::to_string(id) + ".png";
+        if (auto item = models->getItemsModel(id); item && !item->getImage().empty())
+            picture = item->getImage();
+        out.itemButtons_[static_cast<size_t>(id)] = picture.substr(0, picture.rfind('.'));
+    }
     files->setSearchPaths(before);
     if (out.levels_.empty()) {
         error = "no campaign level or puzzle loaded from " + modelsFolder;
         return std::nullopt;
     }
     return out;
+}
+
+ItemCounts BotLevels::itemsFor(const BotLevel& level) const {
+    return level.hasItems() ? newPlayerItems_ : ItemCounts{};
+}
+
+std::string BotLevels::itemButton(int id) const {
+    if (id < 1 || id > board::Round::kGemKinds) return {};
+    return itemButtons_[static_cast<size_t>(id)];
 }
 
 const BotLevel* BotLevels::find(LevelKind kind, int id) const {

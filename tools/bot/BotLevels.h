@@ -4,8 +4,10 @@
 //
 // The levels are read once from the model store (the shipped, enciphered model files of the
 // content folder) and copied into plain values, so the solver's threads share them without
-// touching the store again.
+// touching the store again. So are the support items a new player can press on the campaign's
+// item bar: the new-player record's counts of the items on its bar, and the buttons' names.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@
 namespace bot {
 
 enum class LevelKind { Campaign, Puzzle };
+
+// How many of each support item, by id (index 0 unused).
+using ItemCounts = std::array<int, board::Round::kGemKinds + 1>;
+int totalItems(const ItemCounts& items);
 
 struct BotLevel {
     LevelKind kind = LevelKind::Campaign;
@@ -35,6 +41,8 @@ struct BotLevel {
     kGameMode mode() const {
         return kind == LevelKind::Campaign ? kGameModeCampaign : kGameModePuzzle;
     }
+    // Puzzles have no item bar.
+    bool hasItems() const { return kind == LevelKind::Campaign; }
     // "campaign 3" / "puzzle 12".
     std::string label() const;
     // A started round for the seed, as the play screen starts it (no tutorial).
@@ -54,8 +62,18 @@ public:
     // Campaign levels in id order, then the puzzles in file order.
     const std::vector<BotLevel>& all() const { return levels_; }
 
+    // What a new player can press on the item bar of a round with items: the owned count of
+    // each item on the bar (0 for the rest).
+    const ItemCounts& newPlayerItems() const { return newPlayerItems_; }
+    // The items `level` lets the bot spend: newPlayerItems() where the level has an item bar.
+    ItemCounts itemsFor(const BotLevel& level) const;
+    // The name of item `id`'s button on the bar (its picture's name, as a script taps it).
+    std::string itemButton(int id) const;
+
 private:
     std::vector<BotLevel> levels_;
+    ItemCounts newPlayerItems_{};
+    std::array<std::string, board::Round::kGemKinds + 1> itemButtons_;
 };
 
 }  // namespace bot

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -29,6 +30,17 @@ std::string fixed1(double v) {
     return buf;
 }
 
+// "3 of item 1, 2 of item 2".
+std::string itemsText(const ItemCounts& items) {
+    std::string out;
+    for (size_t id = 1; id < items.size(); ++id) {
+        if (items[id] <= 0) continue;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(items[id]) + " of item " + std::to_string(id);
+    }
+    return out.empty() ? "none" : out;
+}
+
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\n") == std::string::npos) return text;
     std::string out = "\"";
@@ -42,6 +54,8 @@ bool strategyNamed(const std::string& name, Strategy& out) {
         out = {"greedy", 1};
     } else if (name == "search") {
         out = {"search", SolveOptions{}.beam};
+    } else if (name == "items") {
+        out = {"items", SolveOptions{}.beam, true};
     } else {
         return false;
     }
@@ -98,9 +112,26 @@ std::string LevelStats::usualOpenTarget() const {
     return best;
 }
 
+namespace {
+// Runs job(0..count-1) on `threads` threads (0: every core), each job once.
+void runJobs(size_t count, unsigned threads, const std::function<void(size_t)>& job) {
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t j = next++; j < count; j = next++) job(j);
+    };
+    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(count, 1)));
+    std::vector<std::thread> pool;
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+}
+}  // namespace
+
 std::vector<LevelStats> runAll(const std::vector<const BotLevel*>& levels,
                                const std::vector<Strategy>& strategies,
-                               const std::vector<uint32_t>& seeds, unsigned threads) {
+                               const std::vector<uint32_t>& seeds, unsigned threads,
+                               const ItemCounts& barItems) {
     std::vector<LevelStats> stats;
     for (const BotLevel* level : levels) {
         for (const Strategy& s : strategies) {
@@ -113,38 +144,34 @@ std::vector<LevelStats> runAll(const std::vector<const BotLevel*>& levels,
         }
     }
     // One job per round; the long searches of a level spread over the threads too.
-    const size_t jobs = stats.size() * seeds.size();
-    std::atomic<size_t> nextJob{0};
-    auto work = [&] {
-        for (size_t j = nextJob++; j < jobs; j = nextJob++) {
-            LevelStats& st = stats[j / seeds.size()];
-            const size_t k = j % seeds.size();
-            SolveOptions options;
-            options.beam = st.strategy.beam;
-            st.results[k] = solve(*st.level, seeds[k], options);
-        }
-    };
-    if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-    threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<size_t>(jobs, 1)));
-    std::vector<std::thread> pool;
-    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    runJobs(stats.size() * seeds.size(), threads, [&](size_t j) {
+        LevelStats& st = stats[j / seeds.size()];
+        const size_t k = j % seeds.size();
+        SolveOptions options;
+        options.beam = st.strategy.beam;
+        if (st.strategy.items && st.level->hasItems()) options.items = barItems;
+        st.results[k] = solve(*st.level, seeds[k], options);
+    });
     return stats;
 }
 
 std::string balanceMarkdown(const std::vector<LevelStats>& stats,
                             const std::vector<Strategy>& strategies,
-                            const std::vector<uint32_t>& seeds, double seconds, unsigned threads) {
+                            const std::vector<uint32_t>& seeds, double seconds, unsigned threads,
+                            const ItemCounts& barItems) {
     std::ostringstream md;
     md << "# Balance\n\n"
        << "How often the bot (`tarnwick-bot report`) clears each campaign level and puzzle. It "
-          "plays "
-          "the round model itself, placing pieces without items, over the seeds "
+          "plays the round model itself over the seeds "
        << seeds.front() << ".." << seeds.back() << " (" << seeds.size() << " rounds per level and "
        << "strategy). *greedy* takes the best next placement; *search* keeps the best "
-       << (strategies.size() > 1 ? strategies.back().beam : strategies.front().beam)
-       << " rounds after each piece. A clock is counted as one piece per two seconds, and a "
+       << SolveOptions{}.beam
+       << " rounds after each piece; neither uses items. *items* is that search spending the "
+          "support items a new player has on the item bar ("
+       << itemsText(barItems)
+       << "), in the campaign only: puzzles have no item bar. Scores, pieces and open targets "
+          "are those of *search* where it ran. A clock is counted as one piece per two seconds, "
+          "and a "
           "level with neither a turn limit nor a clock gets "
        << BotLevel::kDefaultPieces
        << " pieces. "
@@ -159,6 +186,13 @@ std::string balanceMarkdown(const std::vector<LevelStats>& stats,
         for (size_t s = 0; s < strategies.size(); ++s) row.push_back(&stats[i + s]);
         rows.push_back(std::move(row));
     }
+    // The row's figures come from the search without items, the strategy the table is about.
+    auto reference = [](const std::vector<const LevelStats*>& row) -> const LevelStats& {
+        for (const auto* s : row) {
+            if (s->strategy.name == "search") return *s;
+        }
+        return *row.back();
+    };
     auto bestRate = [](const std::vector<const LevelStats*>& row) {
         double r = 0;
         for (const auto* s : row) r = std::max(r, s->clearRate());
@@ -191,8 +225,8 @@ std::string balanceMarkdown(const std::vector<LevelStats>& stats,
     std::vector<const std::vector<const LevelStats*>*> order;
     for (const auto& row : rows) order.push_back(&row);
     // Equal rates: the level whose wins spend more of its pieces is the harder one.
-    auto spent = [](const std::vector<const LevelStats*>& row) {
-        const LevelStats& s = *row.back();
+    auto spent = [&reference](const std::vector<const LevelStats*>& row) {
+        const LevelStats& s = reference(row);
         return s.wins() ? s.meanPiecesWon() / std::max(1, s.level->pieceBudget) : 1.0;
     };
     std::stable_sort(order.begin(), order.end(), [&](auto* a, auto* b) {
@@ -204,7 +238,7 @@ std::string balanceMarkdown(const std::vector<LevelStats>& stats,
         for (auto it = begin; it != end; ++it) {
             const auto& row = **it;
             md << "- " << row.front()->level->label() << " (" << row.front()->level->name
-               << "): " << percent(bestRate(row)) << ", " << fixed1(row.back()->meanPiecesWon())
+               << "): " << percent(bestRate(row)) << ", " << fixed1(reference(row).meanPiecesWon())
                << " of " << row.front()->level->pieceBudget << " pieces\n";
         }
         md << "\n";
@@ -215,7 +249,7 @@ std::string balanceMarkdown(const std::vector<LevelStats>& stats,
     md << "### Cleared by no strategy\n\n";
     if (never.empty()) md << "None.\n";
     for (const auto* row : never) {
-        const std::string open = row->back()->usualOpenTarget();
+        const std::string open = reference(*row).usualOpenTarget();
         md << "- " << row->front()->level->label() << " (" << row->front()->level->name << ")"
            << (open.empty() ? "" : ": " + open + " stays open") << "\n";
     }
@@ -235,7 +269,7 @@ std::string balanceMarkdown(const std::vector<LevelStats>& stats,
             md << " " << percent(s->clearRate()) << " | "
                << (s->wins() ? fixed1(s->meanPiecesWon()) : std::string("-")) << " |";
         }
-        const LevelStats& last = *row.back();
+        const LevelStats& last = reference(row);
         md << " " << last.minScore() << " / " << last.medianScore() << " / " << last.maxScore()
            << " | " << (last.usualOpenTarget().empty() ? "-" : last.usualOpenTarget()) << " |\n";
     }
@@ -255,6 +289,42 @@ std::string balanceCsv(const std::vector<LevelStats>& stats) {
             << s.maxScore() << "," << csvField(s.usualOpenTarget()) << "\n";
     }
     return csv.str();
+}
+
+Attempt solveWidening(const BotLevel& level, const std::vector<uint32_t>& seeds,
+                      const ItemCounts& items, int beam) {
+    std::vector<int> beams(std::begin(kWideningBeams), std::end(kWideningBeams));
+    if (beam > 0) beams = {beam};
+    Attempt last;
+    for (int width : beams) {
+        for (uint32_t seed : seeds) {
+            SolveOptions options;
+            options.beam = width;
+            last = {solve(level, seed, options), seed, width};
+            if (last.result.won) return last;
+            if (totalItems(items) == 0) continue;
+            options.items = items;
+            last = {solve(level, seed, options), seed, width};
+            if (last.result.won) return last;
+        }
+    }
+    return last;
+}
+
+std::vector<Attempt> solveEach(const std::vector<const BotLevel*>& levels,
+                               const std::function<std::vector<uint32_t>(const BotLevel&)>& seedsOf,
+                               const std::function<ItemCounts(const BotLevel&)>& itemsOf,
+                               unsigned threads) {
+    std::vector<Attempt> out(levels.size());
+    runJobs(levels.size(), threads, [&](size_t i) {
+        out[i] = solveWidening(*levels[i], seedsOf(*levels[i]), itemsOf(*levels[i]));
+    });
+    return out;
+}
+
+std::string solutionLine(const BotLevel& level, const Attempt& attempt) {
+    return level.label() + " seed " + std::to_string(attempt.seed) + " moves " +
+           attempt.result.moves;
 }
 
 }  // namespace bot

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_set>
 
 namespace bot {
@@ -44,8 +45,13 @@ bool shift(board::Round& r, kMoveType move) {
     return !r.moveTwoStone(move).empty();
 }
 
-std::string joinMoves(int turns, int offset) {
+// What an item spent takes off a round's rating (about a group's worth of progress): of the
+// rounds that have spent items, one that spent fewer keeps more for later and ranks higher.
+constexpr double kItemCost = 40.0;
+
+std::string joinMoves(int turns, int offset, int item = 0) {
     std::string out;
+    if (item > 0) out += "I" + std::to_string(item) + ",";
     for (int i = 0; i < turns; ++i) out += "T,";
     for (int i = 0; i < std::abs(offset); ++i) out += offset < 0 ? "L," : "R,";
     return out + "D";
@@ -105,6 +111,50 @@ const char* targetName(int type) {
     }
 }
 
+namespace {
+// Every column `probe`'s piece reaches with `turns` turns made, once per position of its
+// stones across all calls sharing `seen`.
+void walkColumns(board::Round& probe, int turns, int item, std::unordered_set<uint64_t>& seen,
+                 std::vector<Placement>& out) {
+    // Walk to the left edge, then right to the other edge, keeping each new position.
+    int offset = 0;
+    auto keep = [&] {
+        if (!seen.insert(pieceKey(probe.controlStones())).second) return;
+        out.push_back(Placement{joinMoves(turns, offset, item), probe});
+    };
+    keep();
+    while (shift(probe, kMoveLeft)) {
+        --offset;
+        keep();
+    }
+    while (shift(probe, kMoveRight)) {
+        ++offset;
+        keep();  // the columns passed on the way left are known already
+    }
+}
+
+void dropAll(std::vector<Placement>& out, uint64_t* evaluated) {
+    for (auto& p : out) {
+        p.after.moveDownStone();
+        p.after.settle();
+        p.after.clearEvents();
+    }
+    if (evaluated) *evaluated += out.size();
+}
+}  // namespace
+
+std::vector<Placement> gemPlacementsOf(const board::Round& round, int item, uint64_t* evaluated) {
+    std::vector<Placement> out;
+    if (item < 1 || item > board::Round::kGemKinds || !round.canUseGem()) return out;
+    board::Round probe = round;
+    probe.useGem(item);
+    probe.clearEvents();
+    std::unordered_set<uint64_t> seen;
+    walkColumns(probe, 0, item, seen, out);  // a gem does not turn
+    dropAll(out, evaluated);
+    return out;
+}
+
 std::vector<Placement> placementsOf(const board::Round& round, uint64_t* evaluated) {
     std::vector<Placement> out;
     const auto& piece = round.controlStones();
@@ -116,28 +166,9 @@ std::vector<Placement> placementsOf(const board::Round& round, uint64_t* evaluat
         board::Round probe = round;
         probe.clearEvents();
         for (int i = 0; i < t; ++i) probe.swapStone();
-        // Walk to the left edge, then right to the other edge, keeping each new position.
-        int offset = 0;
-        auto keep = [&] {
-            if (!seen.insert(pieceKey(probe.controlStones())).second) return;
-            out.push_back(Placement{joinMoves(t, offset), probe});
-        };
-        keep();
-        while (shift(probe, kMoveLeft)) {
-            --offset;
-            keep();
-        }
-        while (shift(probe, kMoveRight)) {
-            ++offset;
-            keep();  // the columns passed on the way left are known already
-        }
+        walkColumns(probe, t, 0, seen, out);
     }
-    for (auto& p : out) {
-        p.after.moveDownStone();
-        p.after.settle();
-        p.after.clearEvents();
-    }
-    if (evaluated) *evaluated += out.size();
+    dropAll(out, evaluated);
     return out;
 }
 
@@ -180,52 +211,80 @@ SolveResult solve(const BotLevel& level, uint32_t seed, const SolveOptions& opti
         board::Round round;
         std::string moves;
         double rating = 0;
+        ItemCounts items{};  // still to spend
+        int used = 0;
     };
-    std::vector<Node> beam{Node{start, {}, 0}};
+    std::vector<Node> beam{Node{start, {}, 0, options.items, 0}};
     const int maxPieces = options.maxPieces > 0 ? options.maxPieces : level.pieceBudget;
     const size_t width = static_cast<size_t>(std::max(1, options.beam));
     Node best = beam.front();
     best.rating = rateRound(start, start);
+    auto better = [](const Node& a, const Node& b) { return a.rating > b.rating; };
+    // The rounds that have spent an item stay in a beam of their own, so they never push out
+    // the rounds of the search without items, which goes on as if there were none.
+    const size_t widths[2] = {width,
+                              totalItems(options.items) > 0 ? std::max<size_t>(1, width / 4) : 0};
+    auto keepBest = [&better](std::vector<Node>& nodes, size_t keep) {
+        if (nodes.size() <= keep) return;
+        std::nth_element(nodes.begin(), nodes.begin() + static_cast<std::ptrdiff_t>(keep),
+                         nodes.end(), better);
+        nodes.resize(keep);
+    };
     for (int piece = 0; piece < maxPieces && !beam.empty(); ++piece) {
-        std::vector<Node> next;
+        std::vector<Node> next[2];
         std::unordered_set<uint64_t> seen;
         for (const Node& node : beam) {
-            for (Placement& p : placementsOf(node.round, &result.evaluated)) {
+            std::vector<Placement> places = placementsOf(node.round, &result.evaluated);
+            const size_t plain = places.size();
+            for (int id = 1; id <= board::Round::kGemKinds; ++id) {
+                if (node.items[static_cast<size_t>(id)] <= 0) continue;
+                auto gems = gemPlacementsOf(node.round, id, &result.evaluated);
+                std::move(gems.begin(), gems.end(), std::back_inserter(places));
+            }
+            for (size_t i = 0; i < places.size(); ++i) {
+                Placement& p = places[i];
                 Node child{std::move(p.after),
-                           node.moves.empty() ? p.moves : node.moves + "," + p.moves, 0};
-                child.rating = rateRound(child.round, start);
+                           node.moves.empty() ? p.moves : node.moves + "," + p.moves, 0, node.items,
+                           node.used};
+                if (i >= plain) {
+                    --child.items[static_cast<size_t>(std::stoi(p.moves.substr(1)))];
+                    ++child.used;
+                }
                 if (child.round.outcome() == board::RoundOutcome::MissionComplete) {
                     result.won = true;
                     result.moves = child.moves;
                     result.pieces = piece + 1;
                     result.score = child.round.getScore();
+                    result.itemsUsed = child.used;
                     return result;
                 }
                 if (child.round.isRoundOver()) continue;
-                if (!seen.insert(roundKey(child.round)).second) continue;
-                next.push_back(std::move(child));
+                child.rating = rateRound(child.round, start) - kItemCost * child.used;
+                if (!seen.insert(roundKey(child.round) * 31 + static_cast<uint64_t>(child.used))
+                         .second)
+                    continue;
+                next[child.used > 0 ? 1 : 0].push_back(std::move(child));
             }
             // Only the best `width` can stay: the rest go now, so a wide beam holds two
             // beams of rounds at most.
-            if (next.size() >= 2 * width) {
-                std::nth_element(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(width),
-                                 next.end(),
-                                 [](const Node& a, const Node& b) { return a.rating > b.rating; });
-                next.resize(width);
+            for (int g = 0; g < 2; ++g) {
+                if (next[g].size() >= 2 * widths[g]) keepBest(next[g], widths[g]);
             }
         }
-        const size_t keep = std::min(width, next.size());
-        std::partial_sort(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(keep),
-                          next.end(),
-                          [](const Node& a, const Node& b) { return a.rating > b.rating; });
-        next.resize(keep);
-        beam = std::move(next);
-        if (!beam.empty()) {
-            best = beam.front();
-            result.pieces = piece + 1;
+        beam.clear();
+        for (int g = 0; g < 2; ++g) {
+            const size_t keep = std::min(widths[g], next[g].size());
+            std::partial_sort(next[g].begin(), next[g].begin() + static_cast<std::ptrdiff_t>(keep),
+                              next[g].end(), better);
+            next[g].resize(keep);
+            if (!next[g].empty() && (beam.empty() || better(next[g].front(), best)))
+                best = next[g].front();
+            std::move(next[g].begin(), next[g].end(), std::back_inserter(beam));
         }
+        if (!beam.empty()) result.pieces = piece + 1;
     }
     result.moves = best.moves;
+    result.itemsUsed = best.used;
     result.score = best.round.getScore();
     const board::LevelTargets& t = best.round.targets();
     for (int type : kGoalTypes) {
