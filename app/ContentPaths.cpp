@@ -10,6 +10,12 @@
 
 #include "engine/storage/FileUtils.h"
 
+// Where an installed game keeps its content, from the folder of the program; the install rules
+// pass it when the layout under the prefix is not the usual one.
+#ifndef TARNWICK_INSTALLED_CONTENT
+#define TARNWICK_INSTALLED_CONTENT "../share/tarnwick/content"
+#endif
+
 namespace {
 std::string executableFolder() {
     char buf[PATH_MAX];
@@ -28,8 +34,13 @@ std::string ContentPaths::contentFolder() {
         if (dir.back() != '/') dir += '/';
         return fu->isDirectoryExist(dir) ? dir : std::string();
     }
-    std::string beside = executableFolder() + "../content/";
-    return fu->isDirectoryExist(beside) ? beside : std::string();
+    // A build folder's layout (bin beside content), then an installed one.
+    const std::string exe = executableFolder();
+    if (exe.empty()) return {};
+    for (std::string dir : {exe + "../content/", exe + TARNWICK_INSTALLED_CONTENT "/"}) {
+        if (fu->isDirectoryExist(dir)) return dir;
+    }
+    return {};
 }
 
 void ContentPaths::install() {

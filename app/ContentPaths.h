@@ -1,8 +1,10 @@
 #pragma once
 // ContentPaths: where the shipped content folder is, and putting it on the search paths.
 //
-// The build writes the content next to the programs (build/content beside build/bin);
-// TARNWICK_CONTENT_DIR overrides it (an installed game, or a test's own folder).
+// The build writes the content next to the programs (build/content beside build/bin); an
+// installed game has it under its prefix (<prefix>/share/tarnwick/content beside <prefix>/bin),
+// found from the program's own path, so it runs from any folder. TARNWICK_CONTENT_DIR overrides
+// both (a test's own folder).
 
 #include <string>
 

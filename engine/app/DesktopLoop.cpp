@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/app/Application.h"
+#include "engine/app/GamepadInput.h"
 #include "engine/base/Clock.h"
 #include "engine/events/KeyCode.h"
 #include "engine/render/FrameRecorder.h"
@@ -189,6 +190,12 @@ public:
         while (SDL_PollEvent(&e)) {
             if (!handle(e)) return false;
         }
+        // Held directions repeat by the wall clock, like a held key, whatever pace the frames
+        // keep.
+        const auto now = SteadyClock::now();
+        pads_.advance(
+            std::min(std::chrono::duration<double>(now - lastPump_).count(), kLongestFrame));
+        lastPump_ = now;
         return true;
     }
     bool isMinimized() const { return minimized_; }
@@ -245,6 +252,7 @@ private:
                 if (!e.key.repeat) handleKey(e.key.keysym.sym, e.type == SDL_KEYDOWN);
                 break;
             default:
+                pads_.handle(e);
                 break;
         }
         return true;
@@ -282,8 +290,11 @@ private:
                 toForeground();
                 break;
             case SDL_WINDOWEVENT_LEAVE:
+                cancelTouch();
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 cancelTouch();
+                pads_.releaseAll();
                 break;
             default:
                 break;
@@ -349,6 +360,9 @@ private:
     bool background_ = false;
     bool minimized_ = false;
     std::function<void()> pictureLost_;
+    SteadyClock::time_point lastPump_ = SteadyClock::now();
+    // Last: it hands its keys to deliverKey, which needs the members above.
+    GamepadInput pads_{[this](KeyCode key, bool pressed) { deliverKey(key, pressed); }};
 };
 
 }  // namespace

@@ -3,12 +3,12 @@
 //
 // The window is portrait and resizable; the frame is its drawable size in pixels (high-DPI
 // aware), and the director's design resolution keeps the full height visible whatever the
-// shape. The mouse is touch 0, the keyboard gives the game's keys (Escape is also Back), and
-// minimising or hiding the window sends the app to the background (restoring or showing it
-// brings it back). Frames come at 60 per second with the real elapsed time (at most 0.1 s a
-// frame, so a stall does not jump the game ahead); vsync paces them when the driver honours
-// it, a sleep otherwise. Each frame that steps the game is reported to the wall clock
-// (Clock::gameTimePassed).
+// shape. The mouse is touch 0, the keyboard gives the game's keys (Escape is also Back), game
+// controllers give the same keys (GamepadMapping), and minimising or hiding the window sends the
+// app to the background (restoring or showing it brings it back). Frames come at 60 per second with
+// the real elapsed time (at most 0.1 s a frame, so a stall does not jump the game ahead); vsync
+// paces them when the driver honours it, a sleep otherwise. Each frame that steps the game is
+// reported to the wall clock (Clock::gameTimePassed).
 
 #include <functional>
 #include <optional>

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/StderrHold.h"
+
 namespace engine {
 
 namespace {
@@ -155,8 +157,11 @@ MixerAudioDevice::MixerAudioDevice() {
         openError_ = "another mixer device is already open";
         return;
     }
+    // Without a card the drivers' own complaints are dropped: openError() says it in one line.
+    StderrHold driverNoise;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         openError_ = SDL_GetError();
+        driverNoise.release(false);
         return;
     }
     // Only what the shipped sounds need; a codec that is missing just fails to load its files.
@@ -165,8 +170,10 @@ MixerAudioDevice::MixerAudioDevice() {
         openError_ = Mix_GetError();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        driverNoise.release(false);
         return;
     }
+    driverNoise.release(true);
     Mix_AllocateChannels(kVoices);
     state_ = std::make_unique<State>();
     int frequency = 0;
