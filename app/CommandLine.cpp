@@ -128,7 +128,8 @@ const char* CommandLine::usage() {
            "                [--level ID] [--skip-tutorials] [--items ID,...] [--no-splash]\n"
            "                [--moves T,L,R,D,...] [--board FILE]\n"
            "                [--script FILE] [--data-dir DIR] [--now SECONDS] [--dump-state]\n"
-           "                [--dump-record] [--web-service URL] [--graph-service URL]\n"
+           "                [--dump-record] [--service URL]\n"
+           "                [--web-service URL] [--graph-service URL]\n"
            "                [--record FILE] [--replay FILE] [--fullscreen]\n"
            "                [--gallery] [--demo widgets]";
 }
@@ -171,6 +172,11 @@ const char* CommandLine::helpText() {
         "  --now SECONDS          the wall clock at start (Unix seconds); it follows game time\n"
         "  --dump-state           print the state as one line of JSON on exit\n"
         "  --dump-record          print the player record as one line of JSON on exit\n"
+        "  --service URL          one service program for both: the web service at this\n"
+        "                         http or https address and the graph service at URL/graph\n"
+        "                         (not with --web-service or --graph-service); without any\n"
+        "                         of the three, the environment variable TARNWICK_SERVICE\n"
+        "                         does the same\n"
         "  --web-service URL      the game's web service (accounts, scores, battles) at\n"
         "                         this http or https address instead of the build's\n"
         "  --graph-service URL    the social graph service (logins, pictures) at this\n"
@@ -193,7 +199,14 @@ const char* CommandLine::helpText() {
 
 std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
                                               std::string& error) {
+    return parse(args, std::getenv("TARNWICK_SERVICE"), error);
+}
+
+std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& args,
+                                              const char* serviceVariable, std::string& error) {
     CommandLine cl;
+    bool serviceGiven = false;     // --service, which sets both addresses
+    bool oneServiceGiven = false;  // --web-service or --graph-service
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](const char* name) -> const std::string* {
@@ -331,6 +344,18 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
                 return std::nullopt;
             }
             (a == "--web-service" ? cl.webService : cl.graphService) = base;
+            oneServiceGiven = true;
+        } else if (a == "--service") {
+            const std::string* v = value("--service");
+            if (!v) return std::nullopt;
+            std::string base;
+            if (!serviceBase(*v, base)) {
+                error = "--service takes an http:// or https:// address without a query";
+                return std::nullopt;
+            }
+            cl.webService = base;
+            cl.graphService = base + "/graph";
+            serviceGiven = true;
         } else if (a == "--now") {
             const std::string* v = value("--now");
             unsigned long long s = 0;
@@ -345,6 +370,23 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (serviceGiven && oneServiceGiven) {
+        // Which of two addresses for one service is meant would be a guess.
+        error =
+            "--service sets both service addresses: --web-service and --graph-service "
+            "cannot be used with it";
+        return std::nullopt;
+    }
+    // An option wins over the environment: any service option leaves the variable unread.
+    if (!cl.webService && !cl.graphService && serviceVariable && *serviceVariable) {
+        std::string base;
+        if (!serviceBase(serviceVariable, base)) {
+            error = "TARNWICK_SERVICE takes an http:// or https:// address without a query";
+            return std::nullopt;
+        }
+        cl.webService = base;
+        cl.graphService = base + "/graph";
     }
     if (cl.gallery && (cl.moves || cl.scriptFile)) {
         error = "--gallery has no screens to script";

@@ -53,7 +53,9 @@ struct CommandLine {
     // The player's writable folder instead of the XDG one.
     std::optional<std::string> dataDir;
     // The web and graph services' base addresses instead of the build's (scheme, host, port,
-    // an optional path; no trailing slash).
+    // an optional path; no trailing slash). `--service URL`, or the environment variable
+    // TARNWICK_SERVICE when no service option is given, sets both for one service program:
+    // the web service at URL and its graph stand-in at URL/graph.
     std::optional<std::string> webService;
     std::optional<std::string> graphService;
     // The wall clock's Unix time at start; it then runs with game time.
@@ -75,6 +77,10 @@ struct CommandLine {
     // The usage followed by one line per option.
     static const char* helpText();
     // Null and a message in `error` when an option is unknown or its value is wrong.
+    // Reads TARNWICK_SERVICE from the environment.
     static std::optional<CommandLine> parse(const std::vector<std::string>& args,
                                             std::string& error);
+    // The same with the variable's value given (null or empty: not set).
+    static std::optional<CommandLine> parse(const std::vector<std::string>& args,
+                                            const char* serviceVariable, std::string& error);
 };

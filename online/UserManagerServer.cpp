@@ -53,6 +53,10 @@ void UserManager::sendText(const std::string& path, const std::string& json, con
     request.method = HttpRequest::Method::Post;
     request.url = webServiceUrl_ + path;
     request.body = RequestFrame::body(json, key);
+    // The service tells accounts apart by their token; the body only names the account.
+    if (const std::string& token = userData_->getToken(); !token.empty()) {
+        request.headers.push_back("Authorization: Bearer " + token);
+    }
     request.tag = std::move(tag);
     if (handler) {
         // The scope ends with the manager, so `this` is alive whenever this runs.

@@ -21,7 +21,8 @@ cd "$root" 2>/dev/null || {
 rules='engine=;platform=engine;data=engine;online=data engine;'\
 'widgets=online data engine;board=widgets online data engine;'\
 'screens=board widgets online data engine;tools=engine data;'\
-'tools/bot=board widgets online data engine tools;'
+'tools/bot=board widgets online data engine tools;'\
+'service=data engine;service/load=service online data engine;packaging=engine;'
 
 ruled=""
 for rule in $(echo "$rules" | tr ' ;' ',\n'); do

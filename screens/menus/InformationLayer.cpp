@@ -81,9 +81,8 @@ RefPtr<InformationLayer> InformationLayer::createWithModel(PuzzlesModel* model) 
     return layer;
 }
 
-InformationLayer::InformationLayer() : ModalLayer("InformationLayer", kDim) {
-    closesOnBack([this] { exitPressed(); });
-}
+// Its back key does nothing: the player leaves by the exit button or plays.
+InformationLayer::InformationLayer() : ModalLayer("InformationLayer", kDim) {}
 
 bool InformationLayer::init(PuzzlesModel* model) {
     board_ = pictures::panel(kBoardPicture);

@@ -33,7 +33,7 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     EXPECT_TRUE(scripted->dumpState);
     EXPECT_TRUE(scripted->dumpRecord);
 
-    auto none = CommandLine::parse({}, error);
+    auto none = CommandLine::parse({}, nullptr, error);  // whatever TARNWICK_SERVICE says
     ASSERT_TRUE(none);
     EXPECT_FALSE(none->headless);
     EXPECT_FALSE(none->seed);
@@ -279,7 +279,7 @@ TEST(CommandLine, HelpWinsOverWhatFollowsButNotOverAnEarlierMistake) {
           "--moves",         "--board",      "--script",      "--data-dir",
           "--now",           "--dump-state", "--dump-record", "--gallery",
           "--demo",          "--version",    "--no-splash",   "--web-service",
-          "--graph-service", "--items"}) {
+          "--graph-service", "--items",      "--service"}) {
         EXPECT_NE(std::string(CommandLine::usage()).find(option), std::string::npos) << option;
         EXPECT_NE(std::string(CommandLine::helpText()).find(option), std::string::npos) << option;
     }
@@ -330,9 +330,54 @@ TEST(CommandLine, ServiceAddressesAreHttpBasesWithoutAQuery) {
         EXPECT_NE(error.find("--web-service takes"), std::string::npos) << bad << ": " << error;
     }
     std::string error;
-    auto none = CommandLine::parse({}, error);
+    auto none = CommandLine::parse({}, nullptr, error);  // whatever TARNWICK_SERVICE says
     EXPECT_FALSE(none->webService);
     EXPECT_FALSE(none->graphService);
+}
+
+TEST(CommandLine, OneServiceProgramGivesBothAddressesByOptionOrEnvironment) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* variable;  // TARNWICK_SERVICE
+        const char* web;       // null: the build's
+        const char* graph;
+    };
+    const Case cases[] = {
+        {{"--service", "http://127.0.0.1:8123/"},
+         nullptr,
+         "http://127.0.0.1:8123",
+         "http://127.0.0.1:8123/graph"},
+        {{}, "http://10.0.0.2:80/tw", "http://10.0.0.2:80/tw", "http://10.0.0.2:80/tw/graph"},
+        {{}, "", nullptr, nullptr},
+        // Any service option wins over the variable, even a bad variable.
+        {{"--service", "https://a.example"},
+         "http://b.example",
+         "https://a.example",
+         "https://a.example/graph"},
+        {{"--web-service", "http://w.example"}, "not an address", "http://w.example", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto cl = CommandLine::parse(c.args, c.variable, error);
+        ASSERT_TRUE(cl) << error;
+        EXPECT_EQ(cl->webService.value_or("(build)"), c.web ? c.web : "(build)");
+        EXPECT_EQ(cl->graphService.value_or("(build)"), c.graph ? c.graph : "(build)");
+    }
+
+    const std::pair<std::vector<std::string>, const char*> refused[] = {
+        {{"--service", "http://a", "--graph-service", "http://b"}, "cannot be used with it"},
+        {{"--web-service", "http://b", "--service", "http://a"}, "cannot be used with it"},
+        {{"--service", "http://host?x=1"}, "--service takes"},
+        {{"--service"}, "--service needs a value"},
+    };
+    for (const auto& [args, message] : refused) {
+        std::string error;
+        EXPECT_FALSE(CommandLine::parse(args, nullptr, error)) << args[0];
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(CommandLine::parse({}, "127.0.0.1:8123", error));
+    EXPECT_NE(error.find("TARNWICK_SERVICE takes"), std::string::npos) << error;
 }
 
 TEST(CommandLine, AReplayBringsItsOwnSettingSoOptionsThatShapeARunAreRefusedBesideIt) {

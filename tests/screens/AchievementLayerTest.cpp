@@ -317,7 +317,7 @@ TEST_F(AchievementLayerTest, TheCloseButtonTellsTheDelegateAndNothingBeneathHear
     openDialog();
     tap(Vec2(5, 5));
     drag(Vec2(540, 300), Vec2(540, 1500));
-    pressKey(KeyCode::Back);
+    pressKey(KeyCode::Space);
     advance(0.5);
     EXPECT_NE(findByName("AchievementLayer"), nullptr);
     EXPECT_TRUE(exits.log.empty());
@@ -325,6 +325,14 @@ TEST_F(AchievementLayerTest, TheCloseButtonTellsTheDelegateAndNothingBeneathHear
     EXPECT_EQ(exits.log, std::vector<std::string>{"exit (on stage)"});
     EXPECT_EQ(findByName("AchievementLayer"), nullptr);
     EXPECT_EQ(soundCount("sfx_clickbutton"), 1);
+    EXPECT_TRUE(heard.empty());
+
+    // The back key leaves the way the exit button does.
+    openDialog();
+    pressKey(KeyCode::Back);
+    advance(0.5);
+    EXPECT_EQ(exits.log, (std::vector<std::string>{"exit (on stage)", "exit (on stage)"}));
+    EXPECT_EQ(findByName("AchievementLayer"), nullptr);
     EXPECT_TRUE(heard.empty());
 }
 

@@ -443,7 +443,7 @@ TEST_F(RankingLayerTest, CloseTellsTheDelegateAndALateNetworkAnswerFindsNoDialog
     press(PopupLayer::kNameOK);
     advance(0.5);
     tap(Vec2(5, 5));
-    pressKey(KeyCode::Back);
+    pressKey(KeyCode::Space);
     EXPECT_TRUE(heard.empty()) << "the dialog swallows touches and keys";
     EXPECT_TRUE(exits.log.empty());
     const int clicks = soundCount("sfx_clickbutton");
@@ -451,6 +451,16 @@ TEST_F(RankingLayerTest, CloseTellsTheDelegateAndALateNetworkAnswerFindsNoDialog
     EXPECT_EQ(exits.log, std::vector<std::string>{"exit (on stage)"});
     EXPECT_EQ(findByName("RankingLayer"), nullptr);
     EXPECT_EQ(soundCount("sfx_clickbutton"), clicks + 1);
+    // The back key leaves the way the exit button does.
+    ASSERT_NE(open(kGameModeSingle), nullptr);
+    answerNetwork(false);
+    advance(0.5);
+    press(PopupLayer::kNameOK);
+    advance(0.5);
+    pressKey(KeyCode::Back);
+    advance(0.5);
+    EXPECT_EQ(exits.log, (std::vector<std::string>{"exit (on stage)", "exit (on stage)"}));
+    EXPECT_EQ(findByName("RankingLayer"), nullptr);
 
     // A dialog whose screen went while its check was under way.
     open(kGameModeEndless)->removeFromParent();

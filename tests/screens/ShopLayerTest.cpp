@@ -367,12 +367,20 @@ TEST_F(ShopLayerTest, TheExitTellsTheDelegateAndNothingBeneathHearsTheShop) {
     openShop(kShopTabItems, 10);
     tap(Vec2(5, 5));
     drag(Vec2(540, 300), Vec2(540, 1500));
-    pressKey(KeyCode::Back);
+    pressKey(KeyCode::Space);
     advance(0.5);
     EXPECT_NE(findByName("ShopLayer"), nullptr);
     EXPECT_TRUE(exits.log.empty());
     press("btn_exit");
     EXPECT_EQ(exits.log, std::vector<std::string>{"exit (on stage)"});
+    EXPECT_EQ(findByName("ShopLayer"), nullptr);
+    EXPECT_TRUE(heard.empty());
+
+    // The back key leaves the way the exit button does.
+    openShop(kShopTabItems, 10);
+    pressKey(KeyCode::Back);
+    advance(0.5);
+    EXPECT_EQ(exits.log, (std::vector<std::string>{"exit (on stage)", "exit (on stage)"}));
     EXPECT_EQ(findByName("ShopLayer"), nullptr);
     EXPECT_TRUE(heard.empty());
 }
