@@ -154,6 +154,9 @@ battle_from_home)
     sed 's|.*/||' | uniq | tr '\n' ' ')
   has "$order" 'insertuser get update getall startfight keepalive endfight .*getall getlog getranklastday getrank getpoint' ||
     fail "the service heard: $order"
+  # The rankings of every mode: battle by rank, then endless and single by score.
+  [ "$(grep -c '^POST /minigame/user/getpoint 200 ' err.txt)" -ge 2 ] ||
+    fail "not every ranking was asked for: $(grep -E 'getpoint|getrank' err.txt | tr '\n' ' ')"
   if grep -q "$token" err.txt; then fail "a token went into the log"; fi
   # A day later: second place of the closed day pays 40 gems into the record, and the game
   # takes that copy.
