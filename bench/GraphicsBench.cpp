@@ -229,3 +229,71 @@ void BM_DesktopStillSceneFrame(benchmark::State& state) {
     Director::destroyInstance();
 }
 BENCHMARK(BM_DesktopStillSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+Image filledImage(int w, int h, uint8_t alpha) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = img.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 7);
+            p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = static_cast<uint8_t>((x ^ y) & 0xff);
+            p[3] = alpha;
+        }
+    }
+    return img;
+}
+
+// A play screen's layers at full design size: an opaque backdrop over the whole screen, a
+// second opaque picture over most of it (the playfield), a page hidden under the backdrop, and
+// 120 half-transparent stones from a 2048-pixel sheet, all drawn into a half-size window.
+void buildLayeredScene(Director* d) {
+    auto scene = Scene::create();
+    auto hidden = Sprite::createWithTexture(Texture::create(filledImage(1080, 1920, 255)));
+    hidden->setPosition(540, 960);
+    scene->addChild(hidden);
+    auto backdrop = Sprite::createWithTexture(Texture::create(filledImage(1080, 1920, 255)));
+    backdrop->setPosition(540, 960);
+    scene->addChild(backdrop);
+    auto field = Sprite::createWithTexture(Texture::create(filledImage(1040, 1500, 255)));
+    field->setPosition(540, 900);
+    scene->addChild(field);
+    auto sheet = Texture::create(filledImage(2048, 2048, 180));
+    for (int i = 0; i < 120; ++i) {
+        auto s = Sprite::createWithTexture(sheet);
+        s->setScale(0.06f);
+        s->setPosition(static_cast<float>(90 + (i % 10) * 100),
+                       static_cast<float>(200 + (i / 10) * 120));
+        scene->addChild(s);
+    }
+    d->runWithScene(scene);
+}
+
+// Every frame drawn (the recorder is told the window lost its picture), as the desktop loop
+// draws a play screen whose stones move.
+void BM_DesktopLayeredFrame(benchmark::State& state) {
+    GLWindow& w = glWindow();
+    if (!w.renderer) {
+        state.SkipWithError(("no GL: " + w.error).c_str());
+        return;
+    }
+    FrameRecorder recorder(*w.renderer);
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(540, 960));
+    d->setRenderer(&recorder);
+    buildLayeredScene(d);
+    d->mainLoop(1.0f / 60);
+    for (auto _ : state) {
+        recorder.invalidate();
+        d->mainLoop(1.0f / 60);
+        w.renderer->gl().finish();
+        SDL_GL_SwapWindow(w.window);
+    }
+    Director::destroyInstance();
+}
+BENCHMARK(BM_DesktopLayeredFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,8 +1,11 @@
 #include "engine/render/FrameRecorder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "engine/render/QuadCull.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 
@@ -90,12 +93,58 @@ void FrameRecorder::endFrame() {
     haveShown_ = true;
 }
 
+std::vector<uint8_t> FrameRecorder::findVisibleQuads(const Frame& frame) {
+    std::vector<QuadCull::Draw> draws;
+    draws.reserve(frame.commands.size());
+    // The clip in force at each draw, intersected as the renderers intersect them.
+    std::vector<Rect> clips;
+    for (const Command& c : frame.commands) {
+        switch (c.op) {
+            case Op::Draw:
+                draws.push_back({c.texture, c.blend, c.program, c.first, c.count,
+                                 clips.empty() ? std::nullopt : std::optional<Rect>(clips.back())});
+                break;
+            case Op::PushClip: {
+                Rect r(c.clip.origin,
+                       Size(std::max(0.0f, c.clip.size.width), std::max(0.0f, c.clip.size.height)));
+                if (!clips.empty()) {
+                    const Rect& o = clips.back();
+                    const float x0 = std::max(o.getMinX(), r.getMinX());
+                    const float x1 = std::min(o.getMaxX(), r.getMaxX());
+                    const float y0 = std::max(o.getMinY(), r.getMinY());
+                    const float y1 = std::min(o.getMaxY(), r.getMaxY());
+                    r = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+                }
+                clips.push_back(r);
+                break;
+            }
+            case Op::PopClip:
+                if (!clips.empty()) clips.pop_back();
+                break;
+        }
+    }
+    return QuadCull(frame.visible, frame.pixels).visibleQuads(draws, frame.quads);
+}
+
 void FrameRecorder::replay(const Frame& frame) {
+    const std::vector<uint8_t> keep = findVisibleQuads(frame);
+    lastCulled_ = 0;
     target_.beginFrame(frame.clear, frame.visible, frame.pixels);
     for (const Command& c : frame.commands) {
         switch (c.op) {
             case Op::Draw:
-                target_.drawQuads(c.texture, &frame.quads[c.first], c.count, c.blend, c.program);
+                // Runs of kept quads go on as one submission each, so batching stays as it was.
+                for (size_t i = c.first, end = c.first + c.count; i < end;) {
+                    if (!keep[i]) {
+                        ++lastCulled_;
+                        ++i;
+                        continue;
+                    }
+                    size_t j = i;
+                    while (j < end && keep[j]) ++j;
+                    target_.drawQuads(c.texture, &frame.quads[i], j - i, c.blend, c.program);
+                    i = j;
+                }
                 break;
             case Op::PushClip:
                 target_.pushClip(c.clip);

@@ -10,6 +10,8 @@
 // rather than trusting every node to report its changes means no setter, action, particle or
 // shader animation can leave a stale picture. A frame whose pixels are asked for (a capture)
 // is always drawn, and invalidate() makes the next one draw (the window lost its picture).
+// Having the whole frame before drawing any of it, the recorder also leaves out the quads that
+// would not show (QuadCull: under an opaque cover, fully transparent, or outside the frame).
 
 #include <cstdint>
 #include <vector>
@@ -38,6 +40,8 @@ public:
     void invalidate() { invalid_ = true; }
     uint64_t getFramesDrawn() const { return framesDrawn_; }
     uint64_t getFramesSkipped() const { return framesSkipped_; }
+    // Quads of the last drawn frame left out because they would not have shown.
+    uint64_t getLastFrameCulled() const { return lastCulled_; }
 
 private:
     enum class Op : uint8_t { Draw, PushClip, PopClip };
@@ -60,6 +64,8 @@ private:
         bool sameAs(const Frame& o) const;
     };
     void replay(const Frame& frame);
+    // One flag per quad of the frame: whether drawing it can change the picture.
+    static std::vector<uint8_t> findVisibleQuads(const Frame& frame);
 
     Renderer& target_;
     Frame current_, shown_;
@@ -68,6 +74,7 @@ private:
     bool pixelsRequested_ = false;
     bool lastDrawn_ = false;
     uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
+    uint64_t lastCulled_ = 0;
 };
 
 }  // namespace engine

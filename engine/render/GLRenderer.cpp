@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "engine/render/QuadCull.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 
@@ -197,6 +200,13 @@ GLRenderer::~GLRenderer() {
         programOwners_.clear();
     }
     deleteReleased();
+    for (GLuint t : std::vector<GLuint>(textures)) {
+        auto st = textureState_.find(t);
+        if (st == textureState_.end()) continue;
+        for (const HalfCopy& c : st->second.halves) {
+            if (c.name) textures.push_back(c.name);
+        }
+    }
     if (!textures.empty())
         gl_.deleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     for (GLuint p : programs) gl_.deleteProgram(p);
@@ -225,9 +235,16 @@ void GLRenderer::deleteReleased() {
         textures.swap(releasedTextures_);
         programs.swap(releasedPrograms_);
     }
+    for (GLuint t : textures) {
+        auto st = textureState_.find(t);
+        if (st == textureState_.end()) continue;
+        for (const HalfCopy& c : st->second.halves) {
+            if (c.name) textures.push_back(c.name);
+        }
+        textureState_.erase(st);
+    }
     if (!textures.empty()) {
         gl_.deleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
-        for (GLuint t : textures) textureLinear_.erase(t);
     }
     for (GLuint p : programs) {
         gl_.deleteProgram(p);
@@ -250,6 +267,8 @@ void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) 
     framePixelsWide_ = std::max(0, static_cast<int>(std::lround(framePixels.width)));
     framePixelsHigh_ = std::max(0, static_cast<int>(std::lround(framePixels.height)));
     frame_ = Size(static_cast<float>(framePixelsWide_), static_cast<float>(framePixelsHigh_));
+    sx_ = visible.width > 0 ? frame_.width / visible.width : 0.0f;
+    sy_ = visible.height > 0 ? frame_.height / visible.height : 0.0f;
     if (visible != visible_) {
         visible_ = visible;
         ++projectionSerial_;
@@ -272,7 +291,6 @@ void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) 
     const float a = clearColor.a;
     gl_.clearColor(clearColor.r * a, clearColor.g * a, clearColor.b * a, a);
     gl_.clear(GL_COLOR_BUFFER_BIT);
-    gl_.enable(GL_BLEND);
 
     gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
@@ -300,11 +318,41 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
     countSubmission(texture, count, blend, program);
     if (!inFrame_ || !quads || count == 0 || clipEmpty_) return;
 
-    GLuint tex = texture ? prepareTexture(*texture) : whiteTexture_;
+    const bool halves = texture && canHalve(*texture);
+    auto phaseOf = [&](const Quad& q) { return halves ? halfCopyPhase(q, *texture) : -1; };
+    // The first upload decodes the picture, and with it learns whether it is opaque.
+    int firstPhase = phaseOf(quads[0]);
+    GLuint tex = texture ? prepareTexture(*texture, firstPhase) : whiteTexture_;
     if (!tex) return;
     GLuint prog = prepareProgram(program);
     const ShaderProgram* owner = prog == defaultProgram_ ? nullptr : program;
 
+    // An opaque quad of the default program replaces what is under it whether or not it
+    // blends, and without blending the rasteriser need not read the frame back. Runs of such
+    // quads draw with blending off, the rest as asked; runs shown at half size on the pixel
+    // grid sample a halved copy.
+    const bool mayBeOpaque =
+        blend == BlendMode::Normal && !owner && (!texture || texture->isOpaque());
+    auto opaqueOf = [&](const Quad& q) {
+        return mayBeOpaque && QuadCull::paintsOpaque(nullptr, blend, nullptr, q);
+    };
+    for (size_t i = 0; i < count;) {
+        const bool opaque = opaqueOf(quads[i]);
+        const int phase = phaseOf(quads[i]);
+        size_t j = i + 1;
+        while (j < count && opaqueOf(quads[j]) == opaque && phaseOf(quads[j]) == phase) ++j;
+        int used = phase;
+        if (texture) tex = prepareTexture(*texture, used);
+        if (tex) {
+            drawRun(tex, prog, owner, opaque ? Blend::Off : toBlend(blend), quads + i, j - i,
+                    texture && used >= 0 ? halfCopyMapping(*texture, used) : UvMapping{});
+        }
+        i = j;
+    }
+}
+
+void GLRenderer::drawRun(GLuint tex, GLuint prog, const ShaderProgram* owner, Blend blend,
+                         const Quad* quads, size_t count, const UvMapping& uv) {
     const bool same = tex == boundTexture_ && prog == boundProgram_ && owner == boundOwner_ &&
                       blendSet_ && blend == boundBlend_ && boundInfo_ &&
                       boundInfo_->projectionSent == projectionSerial_ &&
@@ -332,10 +380,15 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
         boundInfo_ = &info;
         boundOwner_ = owner;
         if (!blendSet_ || blend != boundBlend_) {
-            if (blend == BlendMode::Additive) {
-                gl_.blendFunc(GL_ONE, GL_ONE);
+            if (blend == Blend::Off) {
+                gl_.disable(GL_BLEND);
             } else {
-                gl_.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                if (!blendSet_ || boundBlend_ == Blend::Off) gl_.enable(GL_BLEND);
+                if (blend == Blend::Additive) {
+                    gl_.blendFunc(GL_ONE, GL_ONE);
+                } else {
+                    gl_.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                }
             }
             boundBlend_ = blend;
             blendSet_ = true;
@@ -349,6 +402,12 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
         vertices_.push_back(q.bl);
         vertices_.push_back(q.tr);
         vertices_.push_back(q.br);
+        if (!uv.identity) {
+            for (auto v = vertices_.end() - 4; v != vertices_.end(); ++v) {
+                v->u = v->u * uv.scaleU + uv.offsetU;
+                v->v = v->v * uv.scaleV + uv.offsetV;
+            }
+        }
     }
 }
 
@@ -371,6 +430,19 @@ void GLRenderer::endFrame() {
         pixelsDropped_ = false;
     }
     lastFrameDrawCalls_ = drawCalls_;
+    if (!firstFrameReported_) {
+        firstFrameReported_ = true;
+        // For start-up measurements: the wall clock once the first picture is really painted
+        // (the software rasteriser paints only when made to finish).
+        const char* report = std::getenv("TARNWICK_REPORT_FIRST_FRAME");
+        if (report && *report && std::string(report) != "0") {
+            gl_.finish();
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::fprintf(stderr, "tarnwick: first frame drawn at %lld.%09ld\n",
+                         static_cast<long long>(now.tv_sec), now.tv_nsec);
+        }
+    }
     if (pixelsRequested_ && framePixelsWide_ > 0 && framePixelsHigh_ > 0) {
         // Read before the swap: afterwards the back buffer's content is undefined.
         Image image(framePixelsWide_, framePixelsHigh_);
@@ -437,20 +509,93 @@ void GLRenderer::applyScissor() {
 
 // --- textures
 
-GLuint GLRenderer::prepareTexture(const Texture& texture) {
+namespace {
+
+// The size of a halved copy along one axis: block j holds texels 2j - phase and 2j - phase + 1.
+int halfSize(int texels, int phase) {
+    return (texels + phase + 1) / 2;
+}
+
+// Each texel the mean of the 2 x 2 block it stands for (premultiplied, so no dark fringes),
+// blocks starting `ox`, `oy` texels before the picture's edge; texels beyond an edge repeat the
+// edge's, as sampling clamped to the edge reads them. That is the picture bilinear sampling of
+// the full one gives at exactly half size, ready to be sampled texel for pixel.
+std::vector<uint8_t> halve(const uint8_t* src, int w, int h, int ox, int oy) {
+    const int hw = halfSize(w, ox), hh = halfSize(h, oy);
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return src + (static_cast<size_t>(y) * w + x) * 4;
+    };
+    uint8_t* d = out.data();
+    for (int y = 0; y < hh; ++y) {
+        const int y0 = 2 * y - oy;
+        for (int x = 0; x < hw; ++x, d += 4) {
+            const int x0 = 2 * x - ox;
+            const uint8_t *a = at(x0, y0), *b = at(x0 + 1, y0), *c = at(x0, y0 + 1),
+                          *e = at(x0 + 1, y0 + 1);
+            for (int k = 0; k < 4; ++k) {
+                d[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + e[k] + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool GLRenderer::canHalve(const Texture& texture) {
+    // Crisp sampling would lose the pixels it is meant to keep.
+    return texture.isLinearFilter() && texture.getPixelsWide() >= 2 && texture.getPixelsHigh() >= 2;
+}
+
+int GLRenderer::halfCopyPhase(const Quad& q, const Texture& texture) const {
+    // Upright, with u along x and v along y (a flip is fine).
+    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y ||
+        q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) {
+        return -1;
+    }
+    // Per axis: the pixels spanned against the texels shown must be exactly one to two, and
+    // the picture's own edge must fall on a pixel edge (phase 0) or a pixel's middle (phase
+    // 1), so each pixel covers one 2 x 2 block of texels.
+    constexpr float kTolerance = 1.0f / 64;
+    auto phase = [&](float p0, float p1, float t0, float t1, int texels) {
+        const float pixels = p1 - p0, span = (t1 - t0) * static_cast<float>(texels);
+        if (span == 0 || std::fabs(std::fabs(pixels) * 2 - std::fabs(span)) > kTolerance) {
+            return -1;
+        }
+        const float edge = p0 - t0 * static_cast<float>(texels) * (pixels / span);
+        const float frac = edge - std::floor(edge);
+        if (frac <= kTolerance || frac >= 1 - kTolerance) return 0;
+        if (std::fabs(frac - 0.5f) <= kTolerance) return 1;
+        return -1;
+    };
+    const int px = phase(q.bl.x * sx_, q.br.x * sx_, q.bl.u, q.br.u, texture.getPixelsWide());
+    if (px < 0) return -1;
+    const int py = phase(q.bl.y * sy_, q.tl.y * sy_, q.bl.v, q.tl.v, texture.getPixelsHigh());
+    return py < 0 ? -1 : px + 2 * py;
+}
+
+GLRenderer::UvMapping GLRenderer::halfCopyMapping(const Texture& texture, int phase) {
+    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
+    const int ox = phase & 1, oy = phase >> 1;
+    // Texel t of the picture is at (t + phase) / 2 in the copy.
+    const float cw = static_cast<float>(2 * halfSize(w, ox));
+    const float ch = static_cast<float>(2 * halfSize(h, oy));
+    return UvMapping{false, static_cast<float>(w) / cw, static_cast<float>(ox) / cw,
+                     static_cast<float>(h) / ch, static_cast<float>(oy) / ch};
+}
+
+GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
     const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
     if (w <= 0 || h <= 0) return 0;
     const size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (!canHalve(texture)) phase = -1;
 
+    // The full-size name is the texture's key here, so it exists even while only a halved
+    // copy has been drawn.
     GLuint name = texture.backend.handle;
-    const bool stale = name == 0 || texture.backend.version != texture.getVersion();
-    // Only an upload needs the pixels; a file texture decodes here the first time.
-    const uint8_t* pixels = nullptr;
-    if (stale) {
-        const auto& data = texture.getPixels();
-        if (data.size() < bytes) return 0;
-        pixels = data.data();
-    }
     if (name == 0) {
         gl_.genTextures(1, &name);
         if (!name) return 0;
@@ -459,37 +604,77 @@ GLuint GLRenderer::prepareTexture(const Texture& texture) {
         texture.backend.handle = name;
         texture.backend.version = 0;
     }
-    auto linear = textureLinear_.find(name);
-    const bool filterChanged =
-        linear == textureLinear_.end() || linear->second != texture.isLinearFilter();
-    if (!stale && !filterChanged) return name;
+    TextureState& st = textureState_[name];
+    // Once the full picture is on the GPU (an atlas with sprites in motion, say), every quad
+    // draws from it: copies beside it would only add memory.
+    const bool fullUploaded = texture.backend.version == texture.getVersion();
+    if (fullUploaded) phase = -1;
+    HalfCopy* copy = phase >= 0 ? &st.halves[phase] : nullptr;
+    if (copy && !copy->name) {
+        gl_.genTextures(1, &copy->name);
+        if (!copy->name) return 0;
+    }
+    const GLuint target = copy ? copy->name : name;
+    uint32_t& version = copy ? copy->version : texture.backend.version;
+    int& filter = copy ? copy->filter : st.filter;
+
+    const bool stale = version != texture.getVersion();
+    // A copy is only drawn with each pixel centre on one of its texel centres, where nearest
+    // sampling gives what bilinear does, for less work.
+    const int wanted = texture.isLinearFilter() && !copy ? GL_LINEAR : GL_NEAREST;
+    if (!stale && filter == wanted) return target;
+
+    // Only an upload needs the pixels; a file texture decodes here the first time.
+    const uint8_t* pixels = nullptr;
+    if (stale) {
+        const auto& data = texture.getPixels();
+        if (data.size() < bytes) return 0;
+        pixels = data.data();
+    }
 
     // The pending batch may sample this texture: draw it with what it was given first.
     flush();
-    gl_.bindTexture(GL_TEXTURE_2D, name);
-    boundTexture_ = name;
-    const GLint filter = texture.isLinearFilter() ? GL_LINEAR : GL_NEAREST;
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    textureLinear_[name] = texture.isLinearFilter();
+    gl_.bindTexture(GL_TEXTURE_2D, target);
+    boundTexture_ = target;
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted);
+    filter = wanted;
     if (stale) {
         gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        std::vector<uint8_t> halved;
+        int uw = w, uh = h;
+        if (copy) {
+            halved = halve(pixels, w, h, phase & 1, phase >> 1);
+            pixels = halved.data();
+            uw = halfSize(w, phase & 1);
+            uh = halfSize(h, phase >> 1);
+            pixelsDropped_ = true;  // the copy's memory goes back at the end of the frame
+            ++halfCopyUploads_;
+        }
         while (gl_.getError() != GL_NO_ERROR) {
         }
-        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, uw, uh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
         if (GLenum err = gl_.getError(); err != GL_NO_ERROR) {
             // Usually larger than the driver allows; the quads draw black, we carry on.
             std::fprintf(stderr, "engine: texture %s (%d x %d) did not upload, GL error 0x%x\n",
-                         texture.getPath().empty() ? "(unnamed)" : texture.getPath().c_str(), w, h,
-                         err);
+                         texture.getPath().empty() ? "(unnamed)" : texture.getPath().c_str(), uw,
+                         uh, err);
         }
         // Even a failed upload counts, so a bad texture is reported once, not every frame.
-        texture.backend.version = texture.getVersion();
-        // The GPU has them now; a file texture decodes again should anything else ask.
+        version = texture.getVersion();
+        if (!copy) {
+            for (HalfCopy& c : st.halves) {
+                if (c.name) gl_.deleteTextures(1, &c.name);
+                c = HalfCopy{};
+            }
+        }
+        // The GPU has them now; a file texture decodes again should anything else ask (another
+        // size of it included: keeping every picture's pixels to the end of the frame just in
+        // case cost more memory at start-up than the rare second decode costs time).
         if (texture.releasePixels()) pixelsDropped_ = true;
     }
-    return name;
+    return target;
 }
 
 // --- programs

@@ -6,10 +6,26 @@
 // the batch. Textures are uploaded from their pixels on first use and again whenever their
 // version moves on; a texture made from a file then drops its pixels (the GPU has them, and the
 // file gives them again should the texture upload once more), one made in memory keeps them
-// for a later renderer. A node's shader program is compiled and linked the first time it
-// draws, and a program that does not build is drawn with the default one (its log is kept in
-// its backend slot). Textures and programs that go away are deleted at the start of the next
-// frame, on the thread that draws.
+// for a later renderer.
+//
+// Textures are sampled at the size they are shown where that keeps the picture: a quad that
+// shows a smooth texture at exactly half a pixel per texel, upright and with every pixel over
+// one 2 x 2 block of texels (a full-size backdrop or page in a half-size window), draws from a
+// halved copy (each texel the mean of its block, which is what bilinear sampling of the full
+// picture gives there), sampled texel for pixel, so the rasteriser reads a quarter of the
+// texels and the driver keeps a quarter of the memory. Anything else (moving, turning, scaled
+// sprites) needs the full picture, since a halved copy there would soften it; once a texture's
+// full picture is uploaded, all its quads draw from it and its copies go. Quads that paint
+// opaque (opaque texture, full opacity, normal blend, default program) are drawn with blending
+// off.
+//
+// A node's shader program is compiled and linked the first time it draws, and a program that
+// does not build is drawn with the default one (its log is kept in its backend slot). Textures
+// and programs that go away are deleted at the start of the next frame, on the thread that
+// draws.
+//
+// With TARNWICK_REPORT_FIRST_FRAME=1 in the environment, the first finished frame prints the
+// wall-clock time on stderr ("tarnwick: first frame drawn at SECONDS"), for start-up timing.
 //
 // One GL renderer exists at a time (it owns the release hooks of Texture and ShaderProgram), and
 // its GL context must be current whenever it is called, its destructor included.
@@ -31,6 +47,10 @@ class GLRenderer : public Renderer {
 public:
     // Quads of one draw call at most: 16-bit indices reach 65536 vertices.
     static constexpr size_t kMaxQuadsPerDraw = 65536 / 4;
+    // The content tool packs atlas frames this many texels apart, so the halved copy (2 x 2
+    // blocks) never mixes two frames; a quarter-size one could, so there is none.
+    static constexpr int kAtlasPadding = 2;
+    static_assert(kAtlasPadding >= 2, "a 2 x 2 block must not reach from one frame to the next");
 
     // Null, and the reason in `error`, when the GL entry points or the default program are
     // missing. Needs the context current.
@@ -50,6 +70,8 @@ public:
 
     // glDrawElements calls of the last finished frame.
     uint64_t getLastFrameDrawCalls() const { return lastFrameDrawCalls_; }
+    // Halved copies uploaded so far.
+    uint64_t getHalfCopyUploads() const { return halfCopyUploads_; }
     // GL_VERSION and GL_RENDERER, for the log.
     const std::string& getDescription() const { return description_; }
     const GLFunctions& gl() const { return gl_; }
@@ -62,10 +84,34 @@ private:
         std::unordered_map<std::string, int> locations;
     };
 
+    // Normal and Additive as asked; Off for quads that paint opaque.
+    enum class Blend : uint8_t { Normal, Additive, Off };
+    static Blend toBlend(BlendMode b) {
+        return b == BlendMode::Additive ? Blend::Additive : Blend::Normal;
+    }
+
+    // How texture coordinates of the picture become those of the texture drawn.
+    struct UvMapping {
+        bool identity = true;
+        float scaleU = 1, offsetU = 0, scaleV = 1, offsetV = 0;
+    };
+
     GLRenderer() = default;
+    // Queues quads that share one texture, program and blend state.
+    void drawRun(GLuint tex, GLuint prog, const ShaderProgram* owner, Blend blend,
+                 const Quad* quads, size_t count, const UvMapping& uv);
     bool init(std::string& error);
-    // 0 when the texture has nothing drawable.
-    GLuint prepareTexture(const Texture& texture);
+    // The GL name to draw with: the full picture (phase -1) or the halved copy of that phase,
+    // uploaded if need be; 0 when the texture has nothing drawable. A texture whose full
+    // picture is uploaded has no copies, so `phase` comes back as the one to draw with.
+    GLuint prepareTexture(const Texture& texture, int& phase);
+    static bool canHalve(const Texture& texture);
+    // The halved copy that shows this quad exactly as the full picture would: the quad is
+    // upright, shows its texels at exactly half a frame pixel each, and every pixel lies over
+    // one 2 x 2 block of texels. Blocks start at the picture's edge (x phase 0) or a texel
+    // before it (1); the result is x phase + 2 * y phase, or -1 for no copy.
+    int halfCopyPhase(const Quad& q, const Texture& texture) const;
+    static UvMapping halfCopyMapping(const Texture& texture, int phase);
     // The program to draw with: the node's own once it links, else the default.
     GLuint prepareProgram(const ShaderProgram* program);
     GLuint buildProgram(const std::string& vertexSource, const std::string& fragmentSource,
@@ -83,12 +129,24 @@ private:
     GLuint whiteTexture_ = 0;
     GLuint defaultProgram_ = 0;
     std::unordered_map<GLuint, ProgramInfo> programInfo_;
-    // Filter mode last set on each texture.
-    std::unordered_map<GLuint, bool> textureLinear_;
+    // What each texture (by its full-size name) was last given: the filter set, and its halved
+    // copies by phase with the version of the pixels each was made from.
+    struct HalfCopy {
+        GLuint name = 0;
+        uint32_t version = 0;
+        int filter = 0;
+    };
+    struct TextureState {
+        int filter = 0;
+        HalfCopy halves[4];
+    };
+    std::unordered_map<GLuint, TextureState> textureState_;
+    // Frame pixels per design unit.
+    float sx_ = 0, sy_ = 0;
 
     // What is bound now; 0 means "bind again before drawing".
     GLuint boundTexture_ = 0, boundProgram_ = 0;
-    BlendMode boundBlend_ = BlendMode::Normal;
+    Blend boundBlend_ = Blend::Normal;
     bool blendSet_ = false;
     ProgramInfo* boundInfo_ = nullptr;
     const ShaderProgram* boundOwner_ = nullptr;
@@ -107,6 +165,8 @@ private:
     // Texture pixels were freed this frame: their memory goes back at the end of it.
     bool pixelsDropped_ = false;
     uint64_t drawCalls_ = 0, lastFrameDrawCalls_ = 0;
+    uint64_t halfCopyUploads_ = 0;
+    bool firstFrameReported_ = false;
 
     // Release hooks may fire on any thread that drops the last handle: names wait here for
     // the next frame, and the owners are remembered so a renderer going away can forget its

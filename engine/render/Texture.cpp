@@ -11,14 +11,19 @@ namespace engine {
 
 namespace {
 
-// Premultiplied alpha blends and filters without dark fringes.
-void premultiply(std::vector<uint8_t>& rgba) {
+// Premultiplied alpha blends and filters without dark fringes. Returns whether every pixel is
+// fully opaque (learnt in the same pass, so knowing it costs no second walk).
+bool premultiply(std::vector<uint8_t>& rgba) {
+    unsigned allAlpha = 255;
     for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
         const unsigned a = rgba[i + 3];
+        allAlpha &= a;
+        if (a == 255) continue;
         rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
         rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
         rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
     }
+    return allAlpha == 255 && !rgba.empty();
 }
 
 const std::vector<uint8_t>& noPixels() {
@@ -75,7 +80,7 @@ void Texture::decode() const {
         }
         return;
     }
-    premultiply(image->rgba);
+    opaque_ = premultiply(image->rgba);
     pixels_ = std::move(image->rgba);
 }
 
@@ -97,7 +102,7 @@ void Texture::replacePixels(const Image& image) {
     source_.clear();
     damaged_ = false;
     pixels_.assign(image.rgba.begin(), image.rgba.end());
-    premultiply(pixels_);
+    opaque_ = premultiply(pixels_);
     ++version_;
     serial_ = nextSerial();
 }

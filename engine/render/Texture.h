@@ -59,6 +59,11 @@ public:
     // reused.
     uint64_t getContentSerial() const { return serial_; }
 
+    // Every pixel has alpha 255, so a quad of it at full opacity hides what lies under it and
+    // needs no blending. Known once the pixels have been decoded (false until then) and kept
+    // when they are released.
+    bool isOpaque() const { return opaque_; }
+
     // Smooth (bilinear) or crisp (nearest) sampling.
     void setLinearFilter(bool on) { linear_ = on; }
     bool isLinearFilter() const { return linear_; }
@@ -94,6 +99,7 @@ private:
     std::string source_;
     // Set once a decode of the source failed, so it is neither retried nor logged again.
     mutable bool damaged_ = false;
+    mutable bool opaque_ = false;
     uint32_t version_ = 1;
     uint64_t serial_ = nextSerial();
     bool linear_ = true;

@@ -140,3 +140,50 @@ TEST_F(FrameRecorderTest, CapturesDrawAnUnchangedScene) {
 }
 
 }  // namespace
+
+// The headless renderer paints a capture with and without the recorder in between: leaving out
+// what would not show must not change a single pixel.
+TEST_F(FrameRecorderTest, LeavingOutHiddenQuadsKeepsThePicture) {
+    Image page(8, 8);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            uint8_t* p = page.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 30), p[1] = static_cast<uint8_t>(y * 30), p[2] = 90;
+            p[3] = 255;
+        }
+    }
+    auto opaque = Texture::create(page);
+    page.pixel(3, 3)[3] = 100;
+    auto holed = Texture::create(page);
+    auto place = [&](RefPtr<Texture> t, Rect r, float degrees = 0) {
+        auto s = Sprite::createWithTexture(std::move(t));
+        s->setPosition(r.getMidX(), r.getMidY());
+        s->setScaleX(r.size.width / 8);
+        s->setScaleY(r.size.height / 8);
+        s->setRotation(degrees);
+        scene().addChild(s);
+        return s;
+    };
+    // Under the backdrop: hidden. On it: a see-through page, a turned opaque one, and a cover
+    // over part of the sprite and the label of the fixture.
+    place(opaque, Rect(100, 100, 300, 300));
+    place(opaque, Rect(0, 0, 1080, 1920));
+    place(holed, Rect(200, 1200, 400, 400));
+    place(opaque, Rect(600, 1300, 300, 300), 30);
+    place(holed, Rect(150, 150, 200, 200))->setOpacity(0);
+    sprite_->setLocalZOrder(1);
+    label_->setLocalZOrder(1);
+    place(opaque, Rect(250, 350, 101, 99))->setLocalZOrder(2);
+
+    auto capture = [&] {
+        director().getRenderer()->requestPixels();
+        advanceFrames(1);
+        return renderer().readFramePixels();
+    };
+    auto withRecorder = capture();
+    EXPECT_GE(recorder_.getLastFrameCulled(), 2u);  // the page under the backdrop, the clear one
+    director().setRenderer(&renderer());
+    auto direct = capture();
+    ASSERT_TRUE(withRecorder && direct);
+    EXPECT_TRUE(withRecorder->rgba == direct->rgba);
+}

@@ -646,3 +646,79 @@ TEST_F(GLRendererTest, BadInputDrawsNothingAndCarriesOn) {
 }
 
 }  // namespace
+
+// A picture shown at exactly half a pixel per texel draws from a halved copy: it must look as
+// bilinear sampling of the full picture does, whether the picture's edge falls on a pixel edge
+// or a pixel's middle, for even and odd sizes. Blending is off for it (opaque): the backdrop
+// must not show through, and a half-transparent copy of it must still blend.
+TEST_F(GLRendererTest, PicturesAtHalfSizeLookAsTheFullPictureDoes) {
+    struct Case {
+        const char* what;
+        int w, h;
+        Vec2 origin;  // design units; 10 make a frame pixel
+    };
+    const Case cases[] = {
+        {"even, on pixel edges", 24, 20, {200, 400}},
+        {"even, edges mid-pixel", 24, 20, {205, 405}},
+        {"odd, mid-pixel across, on edges up", 23, 21, {205, 400}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scene().removeAllChildren();
+        fillBackdrop(kBlue);
+        Image picture(c.w, c.h);
+        uint32_t seed = 7;
+        for (uint8_t& b : picture.rgba) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+        auto texture = Texture::create(picture);
+        scene().addChild(spriteAt(texture, Rect(c.origin.x, c.origin.y, c.w * 5.0f, c.h * 5.0f)));
+        const uint64_t copiesBefore = gl_->getHalfCopyUploads();
+        Image frame = drawFrame();
+        ASSERT_FALSE(frame.empty());
+        EXPECT_GT(gl_->getHalfCopyUploads(), copiesBefore);
+
+        // Bilinear sampling of the full picture at each pixel centre well inside the quad.
+        const float left = c.origin.x / 10, top = (c.origin.y + c.h * 5.0f) / 10;
+        int worst = 0;
+        for (int py = 0; py < kFrameHigh; ++py) {
+            for (int px = 0; px < kFrameWide; ++px) {
+                const float cx = px + 0.5f, cyUp = kFrameHigh - py - 0.5f;
+                const float tx = (cx - left) * 2, ty = (top - cyUp) * 2;
+                if (tx < 1 || ty < 1 || tx > c.w - 1 || ty > c.h - 1) continue;
+                const float fx = tx - 0.5f, fy = ty - 0.5f;
+                const int x0 = static_cast<int>(std::floor(fx)),
+                          y0 = static_cast<int>(std::floor(fy));
+                const float ax = fx - x0, ay = fy - y0;
+                auto texel = [&](int x, int y, int k) {
+                    return static_cast<float>(
+                        picture.pixel(std::clamp(x, 0, c.w - 1), std::clamp(y, 0, c.h - 1))[k]);
+                };
+                for (int k = 0; k < 3; ++k) {
+                    const float top0 =
+                        texel(x0, y0, k) + (texel(x0 + 1, y0, k) - texel(x0, y0, k)) * ax;
+                    const float bot0 = texel(x0, y0 + 1, k) +
+                                       (texel(x0 + 1, y0 + 1, k) - texel(x0, y0 + 1, k)) * ax;
+                    const float want = top0 + (bot0 - top0) * ay;
+                    worst = std::max(
+                        worst, static_cast<int>(std::fabs(frame.pixel(px, py)[k] - want) + 0.5f));
+                }
+            }
+        }
+        EXPECT_LE(worst, 2);
+
+        // The same picture half transparent lets the backdrop through.
+        scene().getChildren().back()->setOpacity(128);
+        const Image faded = drawFrame();
+        const Vec2 middle(c.origin.x + c.w * 2.5f, c.origin.y + c.h * 2.5f);
+        const uint8_t *shown = at(frame, middle), *mixed = at(faded, middle);
+        const float keep = 128 / 255.0f;
+        const Color4B expected(static_cast<uint8_t>(shown[0] * keep + 0.5f),
+                               static_cast<uint8_t>(shown[1] * keep + 0.5f),
+                               static_cast<uint8_t>(shown[2] * keep + 255 * (1 - keep) + 0.5f),
+                               255);
+        EXPECT_TRUE(colorNear(mixed, expected, 3)) << "half over the blue backdrop";
+    }
+}

@@ -110,8 +110,10 @@ TEST_F(TextureLoadingTest, AnAtlasIsReadyBeforeItsPictureIsDecodedAtTheFirstPain
     // The file as it is at the first paint is what shows: it was not read before.
     Image blue = solid(64, 32, Color4B(0, 0, 255, 255));
     writePng("sheet.png", blue);
+    EXPECT_FALSE(texture->isOpaque());  // not known before the decode
     EXPECT_EQ(centre(capture()), (std::vector<uint8_t>{0, 0, 255, 255}));
     EXPECT_TRUE(texture->hasPixelsInMemory());
+    EXPECT_TRUE(texture->isOpaque());
 
     // An explicit read after the pixels were let go decodes the file again, premultiplied.
     Image faint = solid(64, 32, Color4B(200, 100, 50, 128));
@@ -123,6 +125,7 @@ TEST_F(TextureLoadingTest, AnAtlasIsReadyBeforeItsPictureIsDecodedAtTheFirstPain
     EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + 4),
               (std::vector<uint8_t>{100, 50, 25, 128}));
     EXPECT_EQ(texels, Texture::create(faint)->getPixels());
+    EXPECT_FALSE(texture->isOpaque());
 }
 
 TEST_F(TextureLoadingTest, APictureDamagedPastItsHeaderDrawsNothingAndSaysSoOnce) {

@@ -1,0 +1,73 @@
+#pragma once
+// QuadCull: finds the quads of a whole recorded frame that add nothing to its picture, so the
+// frame can be drawn without them.
+//
+// A quad adds nothing when no pixel centre of it lies inside the frame and its clip, when it is
+// fully transparent (every corner colour zero through the default program: nothing is added
+// in either blend mode), or when every pixel it can touch is painted over later by an opaque
+// cover: an axis-aligned quad of the default program, normal blend, full opacity at every
+// corner and a texture that is opaque throughout (or flat colour). Such a cover replaces
+// each pixel whose centre it holds, whatever was there, so the quads under it never show.
+// Coverage is judged in frame pixels with a margin, on the side of drawing: a quad is kept
+// unless it is certainly hidden, so the picture does not change.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class QuadCull {
+public:
+    // One submission of the frame, in drawing order: quads [first, first + count) of the
+    // frame's quad list, under `clip` (the world clip in force, already intersected) if any.
+    struct Draw {
+        const Texture* texture = nullptr;
+        BlendMode blend = BlendMode::Normal;
+        const ShaderProgram* program = nullptr;
+        size_t first = 0, count = 0;
+        std::optional<Rect> clip;
+    };
+
+    // Covers remembered at most: the big backdrops come first, and comparing with a few
+    // keeps the pass cheap for frames of thousands of quads.
+    static constexpr size_t kMaxCovers = 8;
+
+    // `visible` is the design area shown, `framePixels` the picture's size.
+    QuadCull(Size visible, Size framePixels);
+
+    // One flag per quad of `quads` (1: draw it), given every draw of the frame.
+    std::vector<uint8_t> visibleQuads(const std::vector<Draw>& draws,
+                                      const std::vector<Quad>& quads) const;
+
+    // Whether a quad of this texture, blend and program paints every pixel it holds opaque.
+    static bool paintsOpaque(const Texture* texture, BlendMode blend, const ShaderProgram* program,
+                             const Quad& quad);
+
+private:
+    // Pixel rectangle, half-open, in frame pixels with y up.
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+        bool contains(const Box& o) const {
+            return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
+        }
+        long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
+    };
+    // The pixels a draw under `clip` may touch at all: the frame, cut by the clip, grown by
+    // `grow` pixels on each side (negative: shrunk), since renderers round clip edges their
+    // own way.
+    Box scissor(const std::optional<Rect>& clip, int grow) const;
+    // Pixels the quad may touch (its bounding box, rounded outwards).
+    Box touched(const Quad& q) const;
+    // Pixels whose centres an axis-aligned quad holds for certain; empty if it is not one.
+    Box held(const Quad& q) const;
+    static Box intersect(const Box& a, const Box& b);
+
+    float sx_ = 0, sy_ = 0;
+    Box frame_;
+};
+
+}  // namespace engine
