@@ -269,6 +269,7 @@ void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) 
     frame_ = Size(static_cast<float>(framePixelsWide_), static_cast<float>(framePixelsHigh_));
     sx_ = visible.width > 0 ? frame_.width / visible.width : 0.0f;
     sy_ = visible.height > 0 ? frame_.height / visible.height : 0.0f;
+    halfScale_ = isHalfScale(sx_, sy_);
     if (visible != visible_) {
         visible_ = visible;
         ++projectionSerial_;
@@ -319,7 +320,18 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
     if (!inFrame_ || !quads || count == 0 || clipEmpty_) return;
 
     const bool halves = texture && canHalve(*texture);
-    auto phaseOf = [&](const Quad& q) { return halves ? halfCopyPhase(q, *texture) : -1; };
+    // In a window at half scale or less, a file picture draws from its phase-0 halved copy
+    // whatever the quad: one copy on the GPU, and the full pixels never decoded (a copy of
+    // another phase would need them, and an atlas then had up to four copies). Quads placed
+    // on the half-size grid sample it texel for pixel (nearest: a quarter of bilinear's work),
+    // those placed mid-pixel a quarter texel to one side, so they show shifted by half a
+    // pixel rather than blurred; all other quads sample it bilinear.
+    const bool scaled = halves && drawsFromScaledCopy(*texture);
+    auto phaseOf = [&](const Quad& q) {
+        if (!halves) return -1;
+        const int p = halfCopyPhase(q, *texture);
+        return scaled && p < 0 ? kAnyPlacement : p;
+    };
     // The first upload decodes the picture, and with it learns whether it is opaque.
     int firstPhase = phaseOf(quads[0]);
     GLuint tex = texture ? prepareTexture(*texture, firstPhase) : whiteTexture_;
@@ -344,8 +356,12 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
         int used = phase;
         if (texture) tex = prepareTexture(*texture, used);
         if (tex) {
-            drawRun(tex, prog, owner, opaque ? Blend::Off : toBlend(blend), quads + i, j - i,
-                    texture && used >= 0 ? halfCopyMapping(*texture, used) : UvMapping{});
+            UvMapping uv = texture && used >= 0 ? halfCopyMapping(*texture, used) : UvMapping{};
+            if (scaled && used == 0 && phase > 0 && phase < kAnyPlacement) {
+                if (phase & 1) uv.offsetU += 0.25f / Image::halfSize(texture->getPixelsWide(), 0);
+                if (phase & 2) uv.offsetV += 0.25f / Image::halfSize(texture->getPixelsHigh(), 0);
+            }
+            drawRun(tex, prog, owner, opaque ? Blend::Off : toBlend(blend), quads + i, j - i, uv);
         }
         i = j;
     }
@@ -511,39 +527,23 @@ void GLRenderer::applyScissor() {
 
 namespace {
 
-// The size of a halved copy along one axis: block j holds texels 2j - phase and 2j - phase + 1.
-int halfSize(int texels, int phase) {
-    return (texels + phase + 1) / 2;
-}
-
-// Each texel the mean of the 2 x 2 block it stands for (premultiplied, so no dark fringes),
-// blocks starting `ox`, `oy` texels before the picture's edge; texels beyond an edge repeat the
-// edge's, as sampling clamped to the edge reads them. That is the picture bilinear sampling of
-// the full one gives at exactly half size, ready to be sampled texel for pixel.
-std::vector<uint8_t> halve(const uint8_t* src, int w, int h, int ox, int oy) {
-    const int hw = halfSize(w, ox), hh = halfSize(h, oy);
-    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
-    auto at = [&](int x, int y) {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        return src + (static_cast<size_t>(y) * w + x) * 4;
-    };
-    uint8_t* d = out.data();
-    for (int y = 0; y < hh; ++y) {
-        const int y0 = 2 * y - oy;
-        for (int x = 0; x < hw; ++x, d += 4) {
-            const int x0 = 2 * x - ox;
-            const uint8_t *a = at(x0, y0), *b = at(x0 + 1, y0), *c = at(x0, y0 + 1),
-                          *e = at(x0 + 1, y0 + 1);
-            for (int k = 0; k < 4; ++k) {
-                d[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + e[k] + 2) / 4);
-            }
-        }
-    }
-    return out;
-}
+// What a texture's full-size name holds while only its copies are drawn.
+const uint8_t kNoTexel[4] = {0, 0, 0, 0};
 
 }  // namespace
+
+bool GLRenderer::isHalfScale(float pixelsPerUnitX, float pixelsPerUnitY) {
+    // A little slack for windows a pixel off the exact half of the design.
+    constexpr float kMost = 0.5f + 1.0f / 1024;
+    return pixelsPerUnitX > 0 && pixelsPerUnitY > 0 && pixelsPerUnitX <= kMost &&
+           pixelsPerUnitY <= kMost;
+}
+
+bool GLRenderer::drawsFromScaledCopy(const Texture& texture) const {
+    // Labels and other pictures made in memory keep their full size: text must stay sharp,
+    // and they change too often to be worth a second picture.
+    return halfScale_ && texture.canReloadPixels() && canHalve(texture);
+}
 
 bool GLRenderer::canHalve(const Texture& texture) {
     // Crisp sampling would lose the pixels it is meant to keep.
@@ -581,8 +581,8 @@ GLRenderer::UvMapping GLRenderer::halfCopyMapping(const Texture& texture, int ph
     const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
     const int ox = phase & 1, oy = phase >> 1;
     // Texel t of the picture is at (t + phase) / 2 in the copy.
-    const float cw = static_cast<float>(2 * halfSize(w, ox));
-    const float ch = static_cast<float>(2 * halfSize(h, oy));
+    const float cw = static_cast<float>(2 * Image::halfSize(w, ox));
+    const float ch = static_cast<float>(2 * Image::halfSize(h, oy));
     return UvMapping{false, static_cast<float>(w) / cw, static_cast<float>(ox) / cw,
                      static_cast<float>(h) / ch, static_cast<float>(oy) / ch};
 }
@@ -599,6 +599,12 @@ GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
     if (name == 0) {
         gl_.genTextures(1, &name);
         if (!name) return 0;
+        // A texel of storage makes the name a texture object from the start, even when only
+        // halved copies are ever drawn.
+        flush();
+        gl_.bindTexture(GL_TEXTURE_2D, name);
+        boundTexture_ = name;
+        gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kNoTexel);
         std::lock_guard<std::mutex> lock(releaseMutex_);
         textureOwners_[name] = &texture;
         texture.backend.handle = name;
@@ -606,9 +612,13 @@ GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
     }
     TextureState& st = textureState_[name];
     // Once the full picture is on the GPU (an atlas with sprites in motion, say), every quad
-    // draws from it: copies beside it would only add memory.
+    // draws from it: copies beside it would only add memory. At half scale a file picture
+    // goes back to its copies instead, and the full picture is let go once they are up.
     const bool fullUploaded = texture.backend.version == texture.getVersion();
-    if (fullUploaded) phase = -1;
+    const bool anyPlacement = phase == kAnyPlacement;
+    const bool scaled = phase >= 0 && drawsFromScaledCopy(texture);
+    if (scaled) phase = 0;
+    if (fullUploaded && !scaled) phase = -1;
     HalfCopy* copy = phase >= 0 ? &st.halves[phase] : nullptr;
     if (copy && !copy->name) {
         gl_.genTextures(1, &copy->name);
@@ -619,17 +629,30 @@ GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
     int& filter = copy ? copy->filter : st.filter;
 
     const bool stale = version != texture.getVersion();
-    // A copy is only drawn with each pixel centre on one of its texel centres, where nearest
-    // sampling gives what bilinear does, for less work.
-    const int wanted = texture.isLinearFilter() && !copy ? GL_LINEAR : GL_NEAREST;
+    // A copy drawn with each pixel centre on (or, at half scale, near) one of its texel centres
+    // is sampled nearest, which gives what bilinear does there for less work; at half scale
+    // the copy under any other quad is sampled bilinear. A texture drawn both ways in a frame
+    // switches between them (one more draw call each time).
+    const bool smooth = copy ? anyPlacement && scaled : texture.isLinearFilter();
+    const int wanted = smooth ? GL_LINEAR : GL_NEAREST;
     if (!stale && filter == wanted) return target;
 
-    // Only an upload needs the pixels; a file texture decodes here the first time.
+    // Only an upload needs the pixels; a file texture decodes here the first time (straight to
+    // half size for the phase-0 copy, so its full pixels are never all in memory).
     const uint8_t* pixels = nullptr;
+    std::vector<uint8_t> halved;
+    const int uw = copy ? Image::halfSize(w, phase & 1) : w;
+    const int uh = copy ? Image::halfSize(h, phase >> 1) : h;
     if (stale) {
-        const auto& data = texture.getPixels();
-        if (data.size() < bytes) return 0;
-        pixels = data.data();
+        if (copy && phase == 0) {
+            halved = texture.getHalvedPixels();
+            if (halved.size() < static_cast<size_t>(uw) * uh * 4) return 0;
+        } else {
+            const auto& data = texture.getPixels();
+            if (data.size() < bytes) return 0;
+            if (copy) halved = Image::halve(data.data(), w, h, phase & 1, phase >> 1);
+        }
+        pixels = copy ? halved.data() : texture.getPixels().data();
     }
 
     // The pending batch may sample this texture: draw it with what it was given first.
@@ -642,13 +665,7 @@ GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
     if (stale) {
         gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        std::vector<uint8_t> halved;
-        int uw = w, uh = h;
         if (copy) {
-            halved = halve(pixels, w, h, phase & 1, phase >> 1);
-            pixels = halved.data();
-            uw = halfSize(w, phase & 1);
-            uh = halfSize(h, phase >> 1);
             pixelsDropped_ = true;  // the copy's memory goes back at the end of the frame
             ++halfCopyUploads_;
         }
@@ -668,6 +685,13 @@ GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
                 if (c.name) gl_.deleteTextures(1, &c.name);
                 c = HalfCopy{};
             }
+        } else if (scaled && texture.backend.version != 0) {
+            // Back at half scale after a larger window: the full picture's storage goes (the
+            // name stays as the texture's key) and is uploaded again should the window grow.
+            gl_.bindTexture(GL_TEXTURE_2D, name);
+            gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, kNoTexel);
+            gl_.bindTexture(GL_TEXTURE_2D, target);
+            texture.backend.version = 0;
         }
         // The GPU has them now; a file texture decodes again should anything else ask (another
         // size of it included: keeping every picture's pixels to the end of the frame just in

@@ -15,9 +15,15 @@
 // picture gives there), sampled texel for pixel, so the rasteriser reads a quarter of the
 // texels and the driver keeps a quarter of the memory. Anything else (moving, turning, scaled
 // sprites) needs the full picture, since a halved copy there would soften it; once a texture's
-// full picture is uploaded, all its quads draw from it and its copies go. Quads that paint
-// opaque (opaque texture, full opacity, normal blend, default program) are drawn with blending
-// off.
+// full picture is uploaded, all its quads draw from it and its copies go. The exception is a
+// frame at half scale or less (the 540 x 960 window of the 1080 x 1920 design): there every
+// quad of a file picture draws from its one halved copy (blocks from the picture's corner,
+// decoded straight to half size), and the full picture is neither decoded nor kept on the
+// GPU. Quads on the half-size grid sample it texel for pixel, quads placed mid-pixel on it
+// show shifted by half a pixel (sharp rather than blurred), all others sample it bilinear.
+// Pictures made in memory (labels) keep their full size. When the window grows past half
+// scale, the full picture uploads again on its next use. Quads that paint opaque (opaque
+// texture, full opacity, normal blend, default program) are drawn with blending off.
 //
 // A node's shader program is compiled and linked the first time it draws, and a program that
 // does not build is drawn with the default one (its log is kept in its backend slot). Textures
@@ -72,6 +78,9 @@ public:
     uint64_t getLastFrameDrawCalls() const { return lastFrameDrawCalls_; }
     // Halved copies uploaded so far.
     uint64_t getHalfCopyUploads() const { return halfCopyUploads_; }
+    // Whether a frame of this many pixels per design unit shows the design at half size or
+    // less, where file pictures draw from their halved copies.
+    static bool isHalfScale(float pixelsPerUnitX, float pixelsPerUnitY);
     // GL_VERSION and GL_RENDERER, for the log.
     const std::string& getDescription() const { return description_; }
     const GLFunctions& gl() const { return gl_; }
@@ -106,6 +115,12 @@ private:
     // picture is uploaded has no copies, so `phase` comes back as the one to draw with.
     GLuint prepareTexture(const Texture& texture, int& phase);
     static bool canHalve(const Texture& texture);
+    // The phase to ask prepareTexture for when a quad draws from the phase-0 copy at half scale
+    // without being placed exactly on it.
+    static constexpr int kAnyPlacement = 4;
+    // This frame is at half scale and the texture comes from a file: every quad of it draws
+    // from a halved copy, and the full picture is not kept on the GPU.
+    bool drawsFromScaledCopy(const Texture& texture) const;
     // The halved copy that shows this quad exactly as the full picture would: the quad is
     // upright, shows its texels at exactly half a frame pixel each, and every pixel lies over
     // one 2 x 2 block of texels. Blocks start at the picture's edge (x phase 0) or a texel
@@ -141,8 +156,9 @@ private:
         HalfCopy halves[4];
     };
     std::unordered_map<GLuint, TextureState> textureState_;
-    // Frame pixels per design unit.
+    // Frame pixels per design unit, and whether they make half scale or less.
     float sx_ = 0, sy_ = 0;
+    bool halfScale_ = false;
 
     // What is bound now; 0 means "bind again before drawing".
     GLuint boundTexture_ = 0, boundProgram_ = 0;

@@ -176,6 +176,143 @@ std::optional<Image> Image::load(const std::string& path, int maxSide) {
     return decode(bytes->data(), bytes->size(), maxSide);
 }
 
+bool Image::premultiply(uint8_t* rgba, size_t bytes) {
+    unsigned allAlpha = 255;
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        const unsigned a = rgba[i + 3];
+        allAlpha &= a;
+        if (a == 255) continue;
+        rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
+        rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
+        rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
+    }
+    return allAlpha == 255 && bytes >= 4;
+}
+
+std::vector<uint8_t> Image::halve(const uint8_t* src, int w, int h, int ox, int oy) {
+    if (!src || w <= 0 || h <= 0) return {};
+    const int hw = halfSize(w, ox), hh = halfSize(h, oy);
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
+    auto at = [&](int x, int y) {
+        x = std::clamp(x, 0, w - 1);
+        y = std::clamp(y, 0, h - 1);
+        return src + (static_cast<size_t>(y) * w + x) * 4;
+    };
+    uint8_t* d = out.data();
+    for (int y = 0; y < hh; ++y) {
+        const int y0 = 2 * y - oy;
+        for (int x = 0; x < hw; ++x, d += 4) {
+            const int x0 = 2 * x - ox;
+            const uint8_t *a = at(x0, y0), *b = at(x0 + 1, y0), *c = at(x0, y0 + 1),
+                          *e = at(x0 + 1, y0 + 1);
+            for (int k = 0; k < 4; ++k) {
+                d[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + e[k] + 2) / 4);
+            }
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A whole picture to its half size, for the formats that cannot go row by row.
+std::optional<Image::Halved> halveWhole(std::optional<Image> image) {
+    if (!image || image->empty()) return std::nullopt;
+    Image::Halved half;
+    half.opaque = Image::premultiply(image->rgba.data(), image->rgba.size());
+    half.width = Image::halfSize(image->width, 0);
+    half.height = Image::halfSize(image->height, 0);
+    half.rgba = Image::halve(image->rgba.data(), image->width, image->height, 0, 0);
+    return half;
+}
+
+std::optional<Image::Halved> decodePngHalved(const uint8_t* data, size_t size, int maxSide) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0 || maxSide <= 0) return std::nullopt;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    if (!png) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return std::nullopt;
+    }
+    ReadSource src{data, size, 0};
+    // As in decodePng: what changes after setjmp lives behind a pointer that does not.
+    struct Decoded {
+        Image::Halved half;
+        std::vector<uint8_t> rows[2];
+    };
+    const auto st = std::make_unique<Decoded>();
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
+    png_set_read_fn(png, &src, readFromMemory);
+    const auto limit = static_cast<png_uint_32>(std::min(maxSide, Image::kMaxSide));
+    png_set_user_limits(png, limit, limit);
+    png_read_info(png, info);
+    if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return halveWhole(Image::decodePng(data, size, maxSide));
+    }
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_read_update_info(png, info);
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    if (png_get_rowbytes(png, info) != rowBytes) png_error(png, "layout");
+    Image::Halved& half = st->half;
+    half.width = Image::halfSize(static_cast<int>(w), 0);
+    half.height = Image::halfSize(static_cast<int>(h), 0);
+    half.rgba.resize(static_cast<size_t>(half.width) * half.height * 4);
+    st->rows[0].resize(rowBytes);
+    st->rows[1].resize(rowBytes);
+    bool opaque = true;
+    for (png_uint_32 y = 0; y < h; ++y) {
+        std::vector<uint8_t>& row = st->rows[y & 1];
+        png_read_row(png, row.data(), nullptr);
+        opaque = Image::premultiply(row.data(), rowBytes) && opaque;
+        // A block is complete at its second row, or at the last row of an odd height (which
+        // then stands in for the row below it).
+        if ((y & 1) == 0 && y + 1 < h) continue;
+        const uint8_t* top = st->rows[0].data();
+        const uint8_t* bottom = (y & 1) ? st->rows[1].data() : top;
+        uint8_t* d = half.rgba.data() + static_cast<size_t>(y / 2) * half.width * 4;
+        for (int x = 0; x < half.width; ++x, d += 4) {
+            const size_t a = static_cast<size_t>(2 * x) * 4;
+            const size_t b = static_cast<size_t>(std::min(2 * x + 1, static_cast<int>(w) - 1)) * 4;
+            for (int k = 0; k < 4; ++k) {
+                d[k] = static_cast<uint8_t>(
+                    (top[a + k] + top[b + k] + bottom[a + k] + bottom[b + k] + 2) / 4);
+            }
+        }
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    half.opaque = opaque;
+    return std::move(st->half);
+}
+
+}  // namespace
+
+std::optional<Image::Halved> Image::loadHalved(const std::string& path, int maxSide) {
+    auto bytes = FileUtils::getInstance()->getDataFromFile(path);
+    if (!bytes) return std::nullopt;
+    if (formatOf(bytes->data(), bytes->size()) == Format::Png) {
+        return decodePngHalved(bytes->data(), bytes->size(), maxSide);
+    }
+    return halveWhole(decode(bytes->data(), bytes->size(), maxSide));
+}
+
 std::optional<Image> Image::loadPng(const std::string& path) {
     auto bytes = FileUtils::getInstance()->getDataFromFile(path);
     if (!bytes) return std::nullopt;

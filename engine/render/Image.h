@@ -59,6 +59,27 @@ struct Image {
     bool savePng(const std::string& path) const;
     std::optional<std::vector<uint8_t>> encodePng() const;
 
+    // Pixels at half size for a picture shown at half size: premultiplied, each the rounded
+    // mean of a 2 x 2 block of premultiplied pixels (odd sizes rounded up, the last row or
+    // column standing in for the one beyond it). `opaque`: every pixel had alpha 255.
+    struct Halved {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        bool opaque = false;
+    };
+    // A PNG is decoded row by row straight into the half-size pixels, so its full pixels are
+    // never all in memory at once (an interlaced PNG or a JPEG is decoded whole first). Fails
+    // as load() does.
+    static std::optional<Halved> loadHalved(const std::string& path, int maxSide = kMaxSide);
+    // The same from premultiplied pixels in memory, the blocks starting `ox`, `oy` (0 or 1)
+    // pixels before the picture's left and top edges (pixels beyond an edge repeat the edge's).
+    static std::vector<uint8_t> halve(const uint8_t* premultiplied, int w, int h, int ox, int oy);
+    // Pixels of a half-size picture along a side of `pixels`, for blocks starting `phase`
+    // pixels before the edge.
+    static int halfSize(int pixels, int phase) { return (pixels + phase + 1) / 2; }
+    // Straight to premultiplied alpha in place; whether every pixel has alpha 255.
+    static bool premultiply(uint8_t* rgba, size_t bytes);
+
     // Grey, colour and progressive JPEGs; CMYK ones are refused. Alpha comes out opaque.
     static std::optional<Image> decodeJpeg(const uint8_t* data, size_t size,
                                            int maxSide = kMaxSide);

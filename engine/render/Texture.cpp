@@ -11,19 +11,10 @@ namespace engine {
 
 namespace {
 
-// Premultiplied alpha blends and filters without dark fringes. Returns whether every pixel is
-// fully opaque (learnt in the same pass, so knowing it costs no second walk).
+// Premultiplied alpha blends and filters without dark fringes; opacity is learnt in the same
+// pass, so knowing it costs no second walk.
 bool premultiply(std::vector<uint8_t>& rgba) {
-    unsigned allAlpha = 255;
-    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
-        const unsigned a = rgba[i + 3];
-        allAlpha &= a;
-        if (a == 255) continue;
-        rgba[i] = static_cast<uint8_t>((rgba[i] * a + 127) / 255);
-        rgba[i + 1] = static_cast<uint8_t>((rgba[i + 1] * a + 127) / 255);
-        rgba[i + 2] = static_cast<uint8_t>((rgba[i + 2] * a + 127) / 255);
-    }
-    return allAlpha == 255 && !rgba.empty();
+    return Image::premultiply(rgba.data(), rgba.size());
 }
 
 const std::vector<uint8_t>& noPixels() {
@@ -82,6 +73,28 @@ void Texture::decode() const {
     }
     opaque_ = premultiply(image->rgba);
     pixels_ = std::move(image->rgba);
+}
+
+std::vector<uint8_t> Texture::getHalvedPixels() const {
+    if (!pixels_.empty()) return Image::halve(pixels_.data(), width_, height_, 0, 0);
+    if (source_.empty() || damaged_) return {};
+    auto half = Image::loadHalved(source_);
+    const int hw = Image::halfSize(width_, 0), hh = Image::halfSize(height_, 0);
+    if (!half || half->width != hw || half->height != hh) {
+        damaged_ = true;
+        if (half) {
+            std::fprintf(stderr,
+                         "engine: picture %s changed its size since it was listed (%d x %d): "
+                         "drawn as nothing\n",
+                         source_.c_str(), width_, height_);
+        } else {
+            std::fprintf(stderr, "engine: picture %s is missing or damaged: drawn as nothing\n",
+                         source_.c_str());
+        }
+        return {};
+    }
+    opaque_ = half->opaque;
+    return std::move(half->rgba);
 }
 
 bool Texture::releasePixels() const {

@@ -43,6 +43,11 @@ public:
     // getPixelsWide() * getPixelsHigh() * 4 bytes, decoded from the file first when they are
     // not in memory; empty for a damaged file.
     const std::vector<uint8_t>& getPixels() const;
+    // The picture at half size (Image::halve, blocks from the top-left corner), for a renderer
+    // showing it at half size: halved from the pixels in memory, else decoded from the file
+    // straight to half size, so the full pixels are never all in memory (nor kept). Empty for
+    // a damaged file or a texture without pixels. Learns opacity as getPixels() does.
+    std::vector<uint8_t> getHalvedPixels() const;
     // Whether the pixels are in memory now (asking for them changes that).
     bool hasPixelsInMemory() const { return !pixels_.empty(); }
     // Whether the pixels can be dropped and decoded again from the file.

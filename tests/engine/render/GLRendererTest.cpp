@@ -722,3 +722,131 @@ TEST_F(GLRendererTest, PicturesAtHalfSizeLookAsTheFullPictureDoes) {
         EXPECT_TRUE(colorNear(mixed, expected, 3)) << "half over the blue backdrop";
     }
 }
+
+TEST(GLRendererScale, HalfScaleMeansHalfADesignUnitPerPixelOrLessOnBothAxes) {
+    struct Case {
+        float x, y;
+        bool half;
+    };
+    const Case cases[] = {
+        {0.5f, 0.5f, true},     // the 540 x 960 window of the 1080 x 1920 design
+        {0.1f, 0.1f, true},     // smaller still
+        {0.5004f, 0.5f, true},  // a pixel's rounding off the exact half
+        {0.51f, 0.5f, false},   // a little larger: the full picture shows more
+        {0.5f, 0.6f, false},    // either axis counts
+        {1.0f, 1.0f, false},    // fullscreen
+        {0.0f, 0.0f, false},    // nothing shown
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GLRenderer::isHalfScale(c.x, c.y), c.half) << c.x << " x " << c.y;
+    }
+}
+
+// In a window at half scale or less a file picture draws from its box-filtered half-size copy
+// under any quad, and its full picture is not kept on the GPU; pictures made in memory (labels)
+// keep their full size. A larger window brings the full picture back on its next use, and half
+// scale again lets it go.
+TEST_F(GLRendererTest, FilePicturesDrawAtTheWindowsScale) {
+    // Within every 2 x 2 block one column black and one white: the halved copy is mid grey
+    // where the full picture shows stripes.
+    Image stripes(4, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = stripes.pixel(x, y);
+            p[0] = p[1] = p[2] = x % 2 ? 255 : 0;
+            p[3] = 255;
+        }
+    }
+    ASSERT_TRUE(stripes.savePng(tempDir() + "/stripes.png"));
+    FileUtils::getInstance()->addSearchPath(tempDir(), true);
+    auto file = TextureCache::getInstance()->addImage("stripes.png");
+    ASSERT_NE(file, nullptr);
+    auto made = Texture::create(stripes);
+
+    // Both magnified far beyond one pixel per texel, side by side; column 6 of each lies
+    // on its picture's first, black texel column.
+    auto frame = [&](Size visible) {
+        const float half = visible.width / 2;
+        const Quad left = makeQuad(AffineTransform::identity(), Rect(0, 0, half, visible.height),
+                                   Rect(0, 0, 1, 1), kWhite);
+        const Quad right = makeQuad(AffineTransform::identity(),
+                                    Rect(half, 0, half, visible.height), Rect(0, 0, 1, 1), kWhite);
+        gl_->requestPixels();
+        gl_->beginFrame(Color4F(0, 0, 1, 1), visible, Size(kFrameWide, kFrameHigh));
+        gl_->drawQuads(file, &left, 1, BlendMode::Normal, nullptr);
+        gl_->drawQuads(made, &right, 1, BlendMode::Normal, nullptr);
+        gl_->endFrame();
+        return gl_->readFramePixels().value_or(Image());
+    };
+    const Color4B grey{128, 128, 128, 255};
+    const Size halfScale(1080, 1920), fullScale(kFrameWide, kFrameHigh);
+
+    uint64_t copies = gl_->getHalfCopyUploads();
+    Image shown = frame(halfScale);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(colorNear(shown.pixel(6, 90), grey, 2)) << "file picture, half scale";
+    EXPECT_TRUE(colorNear(shown.pixel(54 + 6, 90), kBlack, 10)) << "picture made in memory";
+    EXPECT_GT(gl_->getHalfCopyUploads(), copies);
+    EXPECT_NE(file->backend.version, file->getVersion()) << "no full picture on the GPU";
+    EXPECT_FALSE(file->hasPixelsInMemory());
+
+    shown = frame(fullScale);
+    EXPECT_TRUE(colorNear(shown.pixel(6, 90), kBlack, 10)) << "file picture, full scale";
+    EXPECT_EQ(file->backend.version, file->getVersion());
+
+    copies = gl_->getHalfCopyUploads();
+    shown = frame(halfScale);
+    EXPECT_TRUE(colorNear(shown.pixel(6, 90), grey, 2)) << "file picture, half scale again";
+    EXPECT_GT(gl_->getHalfCopyUploads(), copies);
+    EXPECT_NE(file->backend.version, file->getVersion());
+    EXPECT_FALSE(file->hasPixelsInMemory());
+}
+
+// At half scale a file picture placed mid-pixel on the half-size grid draws from its one
+// halved copy texel for pixel, shifted by half a pixel instead of blurred: every pixel is
+// exactly one block's colour, and neighbouring pixels show neighbouring blocks (none skipped
+// or doubled).
+TEST_F(GLRendererTest, FilePicturePlacedMidPixelAtHalfScaleStaysSharp) {
+    constexpr int kW = 16, kH = 8;
+    Image blocks(kW, kH);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = blocks.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x / 2 * 30);
+            p[1] = static_cast<uint8_t>(y / 2 * 60);
+            p[2] = 100;
+            p[3] = 255;
+        }
+    }
+    ASSERT_TRUE(blocks.savePng(tempDir() + "/blocks.png"));
+    FileUtils::getInstance()->addSearchPath(tempDir(), true);
+    auto file = TextureCache::getInstance()->addImage("blocks.png");
+    ASSERT_NE(file, nullptr);
+    fillBackdrop(kBlue);
+    // 5 design units a texel make half a pixel; 205 puts the picture's edge mid-pixel.
+    scene().addChild(spriteAt(file, Rect(205, 405, kW * 5.0f, kH * 5.0f)));
+    const Image frame = drawFrame();
+    ASSERT_FALSE(frame.empty());
+
+    int checked = 0;
+    for (int py = 0; py < kFrameHigh; ++py) {
+        int lastBlock = -1;
+        for (int px = 0; px < kFrameWide; ++px) {
+            // Pixel centres inside the picture: x in 20.5 .. 28.5, y (up) in 40.5 .. 44.5.
+            const float cx = px + 0.5f, cyUp = kFrameHigh - py - 0.5f;
+            if (cx <= 20.5f || cx >= 28.5f || cyUp <= 40.5f || cyUp >= 44.5f) continue;
+            const uint8_t* p = frame.pixel(px, py);
+            ASSERT_EQ(p[2], 100) << px << ", " << py;
+            ASSERT_EQ(p[0] % 30, 0) << "a blend of two blocks at " << px << ", " << py;
+            ASSERT_EQ(p[1] % 60, 0) << "a blend of two blocks at " << px << ", " << py;
+            const int block = p[0] / 30;
+            if (lastBlock >= 0) {
+                EXPECT_EQ(block, lastBlock + 1) << px << ", " << py;
+            }
+            lastBlock = block;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 7 * 3);
+    EXPECT_NE(file->backend.version, file->getVersion()) << "no full picture on the GPU";
+}

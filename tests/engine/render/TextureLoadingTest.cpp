@@ -290,3 +290,75 @@ TEST_F(TextureLoadingTest, PurgeDropsUnheldTexturesAndThePixelsOfAtlasesNothingS
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels that differ from every neighbour, with every kind of alpha.
+Image noise(int w, int h, bool opaque) {
+    Image img(w, h);
+    uint32_t seed = static_cast<uint32_t>(w * 131 + h);
+    for (uint8_t& b : img.rgba) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(seed >> 16);
+    }
+    if (opaque) {
+        for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+    }
+    return img;
+}
+
+}  // namespace
+
+// Half size is the rounded mean of each 2 x 2 block of premultiplied pixels: a half-transparent
+// white beside a clear pixel is a quarter-bright quarter-opaque white, not a grey; an odd
+// last column stands in for the one beyond it.
+TEST(ImageHalve, AveragesPremultipliedBlocksAndRepeatsTheLastOddColumn) {
+    Image img(3, 1);
+    img.rgba = {255, 255, 255, 128, 0, 0, 0, 0, 0, 0, 255, 255};
+    ASSERT_FALSE(Image::premultiply(img.rgba.data(), img.rgba.size()));
+    EXPECT_EQ(std::vector<uint8_t>(img.rgba.begin(), img.rgba.begin() + 4),
+              (std::vector<uint8_t>{128, 128, 128, 128}));
+    const std::vector<uint8_t> half = Image::halve(img.rgba.data(), 3, 1, 0, 0);
+    EXPECT_EQ(half, (std::vector<uint8_t>{64, 64, 64, 64, 0, 0, 255, 255}));
+    // Blocks starting a pixel before the left edge: the first pixel pairs with itself.
+    EXPECT_EQ(Image::halve(img.rgba.data(), 3, 1, 1, 0),
+              (std::vector<uint8_t>{128, 128, 128, 128, 0, 0, 128, 128}));
+}
+
+// Decoded row by row from the file, the half-size picture is exactly the halved full one, for
+// even and odd sizes, and the full pixels are not left in memory; opacity is learnt on the way.
+TEST_F(TextureLoadingTest, HalfSizeDecodeMatchesHalvingTheFullPicture) {
+    struct Case {
+        int w, h;
+        bool opaque;
+    };
+    const Case cases[] = {{6, 4, false}, {7, 5, false}, {1, 3, true}, {9, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+        const std::string name = "noise" + std::to_string(c.w) + "x" + std::to_string(c.h) + ".png";
+        writePng(name, noise(c.w, c.h, c.opaque));
+        auto texture = TextureCache::getInstance()->addImage(name);
+        ASSERT_NE(texture, nullptr);
+
+        const std::vector<uint8_t> streamed = texture->getHalvedPixels();
+        EXPECT_FALSE(texture->hasPixelsInMemory());
+        EXPECT_EQ(texture->isOpaque(), c.opaque);
+        const auto& full = texture->getPixels();
+        ASSERT_EQ(full.size(), static_cast<size_t>(c.w) * c.h * 4);
+        EXPECT_EQ(streamed, Image::halve(full.data(), c.w, c.h, 0, 0));
+        EXPECT_EQ(streamed.size(),
+                  static_cast<size_t>(Image::halfSize(c.w, 0)) * Image::halfSize(c.h, 0) * 4);
+    }
+
+    // A file that went bad after it was listed gives nothing and says so once.
+    writePng("gone.png", noise(4, 4, true));
+    auto gone = TextureCache::getInstance()->addImage("gone.png");
+    ASSERT_NE(gone, nullptr);
+    writeBytes("gone.png", "not a picture");
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(gone->getHalvedPixels().empty());
+    EXPECT_TRUE(gone->getHalvedPixels().empty());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gone.png"), std::string::npos);
+    EXPECT_EQ(err.find("gone.png"), err.rfind("gone.png")) << err;
+}
