@@ -235,14 +235,18 @@ void GLRenderer::deleteReleased() {
         textures.swap(releasedTextures_);
         programs.swap(releasedPrograms_);
     }
+    // The half-size copies go with their texture; gathered apart, since appending to the list
+    // being walked would move it under the loop.
+    std::vector<GLuint> copies;
     for (GLuint t : textures) {
         auto st = textureState_.find(t);
         if (st == textureState_.end()) continue;
         for (const HalfCopy& c : st->second.halves) {
-            if (c.name) textures.push_back(c.name);
+            if (c.name) copies.push_back(c.name);
         }
         textureState_.erase(st);
     }
+    textures.insert(textures.end(), copies.begin(), copies.end());
     if (!textures.empty()) {
         gl_.deleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     }
