@@ -93,7 +93,7 @@ void FrameRecorder::endFrame() {
     haveShown_ = true;
 }
 
-std::vector<uint8_t> FrameRecorder::findVisibleQuads(const Frame& frame) {
+QuadCull::Plan FrameRecorder::findVisibleQuads(const Frame& frame) {
     std::vector<QuadCull::Draw> draws;
     draws.reserve(frame.commands.size());
     // The clip in force at each draw, intersected as the renderers intersect them.
@@ -123,11 +123,13 @@ std::vector<uint8_t> FrameRecorder::findVisibleQuads(const Frame& frame) {
                 break;
         }
     }
-    return QuadCull(frame.visible, frame.pixels).visibleQuads(draws, frame.quads);
+    return QuadCull(frame.visible, frame.pixels).plan(draws, frame.quads);
 }
 
 void FrameRecorder::replay(const Frame& frame) {
-    const std::vector<uint8_t> keep = findVisibleQuads(frame);
+    const QuadCull::Plan plan = findVisibleQuads(frame);
+    const std::vector<uint8_t>& keep = plan.keep;
+    size_t nextCut = 0;
     lastCulled_ = 0;
     target_.beginFrame(frame.clear, frame.visible, frame.pixels);
     for (const Command& c : frame.commands) {
@@ -135,13 +137,23 @@ void FrameRecorder::replay(const Frame& frame) {
             case Op::Draw:
                 // Runs of kept quads go on as one submission each, so batching stays as it was.
                 for (size_t i = c.first, end = c.first + c.count; i < end;) {
-                    if (!keep[i]) {
+                    if (keep[i] == QuadCull::kDrop) {
                         ++lastCulled_;
                         ++i;
                         continue;
                     }
+                    if (keep[i] == QuadCull::kCut) {
+                        while (plan.cuts[nextCut].quad < i) ++nextCut;
+                        const QuadCull::Cut& cut = plan.cuts[nextCut];
+                        if (cut.count) {
+                            target_.drawQuads(c.texture, &plan.pieces[cut.first], cut.count,
+                                              c.blend, c.program);
+                        }
+                        ++i;
+                        continue;
+                    }
                     size_t j = i;
-                    while (j < end && keep[j]) ++j;
+                    while (j < end && keep[j] == QuadCull::kDraw) ++j;
                     target_.drawQuads(c.texture, &frame.quads[i], j - i, c.blend, c.program);
                     i = j;
                 }

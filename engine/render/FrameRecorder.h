@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/QuadCull.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -65,7 +66,7 @@ private:
     };
     void replay(const Frame& frame);
     // One flag per quad of the frame: whether drawing it can change the picture.
-    static std::vector<uint8_t> findVisibleQuads(const Frame& frame);
+    static QuadCull::Plan findVisibleQuads(const Frame& frame);
 
     Renderer& target_;
     Frame current_, shown_;

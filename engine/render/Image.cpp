@@ -189,6 +189,37 @@ bool Image::premultiply(uint8_t* rgba, size_t bytes) {
     return allAlpha == 255 && bytes >= 4;
 }
 
+Image::PixelBox Image::opaqueInner(const uint8_t* rgba, int w, int h) {
+    PixelBox best;
+    if (!rgba || w <= 0 || h <= 0) return best;
+    // Row by row, the run of opaque pixels ending at each column, and the largest rectangle
+    // standing on that row found with a stack of rising runs: one pass over the pixels.
+    std::vector<int> run(static_cast<size_t>(w) + 1, 0);
+    std::vector<int> stack;
+    stack.reserve(static_cast<size_t>(w) + 1);
+    long bestArea = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = rgba + static_cast<size_t>(y) * w * 4;
+        for (int x = 0; x < w; ++x) run[x] = row[x * 4 + 3] == 255 ? run[x] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w; ++x) {
+            // The sentinel column of height 0 empties the stack at the row's end.
+            while (!stack.empty() && run[stack.back()] >= run[x]) {
+                const int height = run[stack.back()];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long area = static_cast<long>(height) * (x - left);
+                if (area > bestArea) {
+                    bestArea = area;
+                    best = PixelBox{left, y + 1 - height, x, y + 1};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return best;
+}
+
 std::vector<uint8_t> Image::halve(const uint8_t* src, int w, int h, int ox, int oy) {
     if (!src || w <= 0 || h <= 0) return {};
     const int hw = halfSize(w, ox), hh = halfSize(h, oy);

@@ -8,8 +8,17 @@
 // cover: an axis-aligned quad of the default program, normal blend, full opacity at every
 // corner and a texture that is opaque throughout (or flat colour). Such a cover replaces
 // each pixel whose centre it holds, whatever was there, so the quads under it never show.
+// A texture with transparent parts covers with its opaque inner rectangle (Texture::opaqueInner,
+// a few texels inside so filtering cannot reach past it) where the quad maps it upright.
 // Coverage is judged in frame pixels with a margin, on the side of drawing: a quad is kept
 // unless it is certainly hidden, so the picture does not change.
+//
+// A quad partly under a cover (a backdrop under the playfield) can instead be cut into the
+// parts around the cover, up to four rectangles with texture coordinates cut to match, when
+// that draws the same pixels: upright, axis-aligned texture coordinates, one colour at every
+// corner, the default program, smooth or no texture. Cut edges lie on pixel boundaries one
+// pixel inside the cover, so each pixel left keeps the sample it had and the seam pixels are
+// still drawn by both.
 
 #include <cstdint>
 #include <optional>
@@ -42,6 +51,19 @@ public:
     std::vector<uint8_t> visibleQuads(const std::vector<Draw>& draws,
                                       const std::vector<Quad>& quads) const;
 
+    // What to draw of a frame: `keep` holds kDrop, kDraw or kCut per quad; a cut quad is drawn
+    // as `pieces[cuts[k].first, + cuts[k].count)` instead, cuts in rising quad order.
+    static constexpr uint8_t kDrop = 0, kDraw = 1, kCut = 2;
+    struct Cut {
+        size_t quad = 0, first = 0, count = 0;
+    };
+    struct Plan {
+        std::vector<uint8_t> keep;
+        std::vector<Cut> cuts;
+        std::vector<Quad> pieces;
+    };
+    Plan plan(const std::vector<Draw>& draws, const std::vector<Quad>& quads) const;
+
     // Whether a quad of this texture, blend and program paints every pixel it holds opaque.
     static bool paintsOpaque(const Texture* texture, BlendMode blend, const ShaderProgram* program,
                              const Quad& quad);
@@ -65,6 +87,12 @@ private:
     // Pixels whose centres an axis-aligned quad holds for certain; empty if it is not one.
     Box held(const Quad& q) const;
     static Box intersect(const Box& a, const Box& b);
+    // Pixels a quad of a texture with an opaque inner rectangle paints opaque for certain.
+    Box heldInner(const Texture* texture, const Quad& q) const;
+    // The parts of `q` outside `hole` (frame pixels), appended to `out`; false (nothing
+    // appended) when cutting it could change a pixel.
+    bool cutAround(const Texture* texture, const ShaderProgram* program, const Quad& q,
+                   const Box& hole, std::vector<Quad>& out) const;
 
     float sx_ = 0, sy_ = 0;
     Box frame_;

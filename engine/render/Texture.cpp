@@ -1,5 +1,6 @@
 #include "engine/render/Texture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -73,6 +74,7 @@ void Texture::decode() const {
     }
     opaque_ = premultiply(image->rgba);
     pixels_ = std::move(image->rgba);
+    learnInner();
 }
 
 std::vector<uint8_t> Texture::getHalvedPixels() const {
@@ -94,6 +96,15 @@ std::vector<uint8_t> Texture::getHalvedPixels() const {
         return {};
     }
     opaque_ = half->opaque;
+    if (opaque_) {
+        inner_ = Image::PixelBox{0, 0, width_, height_};
+    } else {
+        // A block of the copy covers texels [2i, 2i + 2) of the full picture.
+        const Image::PixelBox b = Image::opaqueInner(half->rgba.data(), hw, hh);
+        inner_ = b.empty() ? Image::PixelBox{}
+                           : Image::PixelBox{2 * b.x0, 2 * b.y0, std::min(width_, 2 * b.x1),
+                                             std::min(height_, 2 * b.y1)};
+    }
     return std::move(half->rgba);
 }
 
@@ -116,8 +127,14 @@ void Texture::replacePixels(const Image& image) {
     damaged_ = false;
     pixels_.assign(image.rgba.begin(), image.rgba.end());
     opaque_ = premultiply(pixels_);
+    learnInner();
     ++version_;
     serial_ = nextSerial();
+}
+
+void Texture::learnInner() const {
+    inner_ = opaque_ ? Image::PixelBox{0, 0, width_, height_}
+                     : Image::opaqueInner(pixels_.data(), width_, height_);
 }
 
 void Texture::returnFreedMemory() {

@@ -68,6 +68,11 @@ public:
     // needs no blending. Known once the pixels have been decoded (false until then) and kept
     // when they are released.
     bool isOpaque() const { return opaque_; }
+    // The largest rectangle of the texture (in full-size texels) whose pixels are all opaque,
+    // so a quad of it hides what lies under that part. Learnt with isOpaque(), and from a
+    // half-size copy when only that was decoded (in full-size texels, whole blocks); empty
+    // until known, and kept when the pixels are released.
+    const Image::PixelBox& opaqueInner() const { return inner_; }
 
     // Smooth (bilinear) or crisp (nearest) sampling.
     void setLinearFilter(bool on) { linear_ = on; }
@@ -96,6 +101,7 @@ public:
 
 private:
     void decode() const;
+    void learnInner() const;
     static uint64_t nextSerial();
 
     int width_ = 0, height_ = 0;
@@ -105,6 +111,7 @@ private:
     // Set once a decode of the source failed, so it is neither retried nor logged again.
     mutable bool damaged_ = false;
     mutable bool opaque_ = false;
+    mutable Image::PixelBox inner_;
     uint32_t version_ = 1;
     uint64_t serial_ = nextSerial();
     bool linear_ = true;

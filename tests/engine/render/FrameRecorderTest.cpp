@@ -187,3 +187,43 @@ TEST_F(FrameRecorderTest, LeavingOutHiddenQuadsKeepsThePicture) {
     ASSERT_TRUE(withRecorder && direct);
     EXPECT_TRUE(withRecorder->rgba == direct->rgba);
 }
+
+TEST_F(FrameRecorderTest, CuttingTheBackdropAroundAFramedPictureKeepsThePicture) {
+    // A smooth gradient backdrop, and a picture opaque inside a clear ring with a sprite
+    // under its inside: the backdrop is drawn in parts around it, the sprite not at all.
+    Image grad(64, 64), frame(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = grad.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 4), p[1] = static_cast<uint8_t>(y * 4), p[2] = 70;
+            p[3] = 255;
+            uint8_t* q = frame.pixel(x, y);
+            const bool inside = x >= 6 && y >= 6 && x < 58 && y < 58;
+            q[0] = 20, q[1] = static_cast<uint8_t>(x * 3), q[2] = static_cast<uint8_t>(y * 3);
+            q[3] = inside ? 255 : static_cast<uint8_t>(x * 2);
+        }
+    }
+    auto place = [&](const Image& img, Rect r) {
+        auto s = Sprite::createWithTexture(Texture::create(img));
+        s->setPosition(r.getMidX(), r.getMidY());
+        s->setScaleX(r.size.width / img.width);
+        s->setScaleY(r.size.height / img.height);
+        scene().addChild(s);
+        return s;
+    };
+    place(grad, Rect(0, 0, 1080, 1920))->setLocalZOrder(-1);
+    sprite_->setPosition(540, 960);
+    place(frame, Rect(137, 211, 811, 1333))->setLocalZOrder(2);
+
+    auto capture = [&] {
+        director().getRenderer()->requestPixels();
+        advanceFrames(1);
+        return renderer().readFramePixels();
+    };
+    auto withRecorder = capture();
+    EXPECT_GE(recorder_.getLastFrameCulled(), 1u);  // the sprite
+    director().setRenderer(&renderer());
+    auto direct = capture();
+    ASSERT_TRUE(withRecorder && direct);
+    EXPECT_TRUE(withRecorder->rgba == direct->rgba);
+}

@@ -144,3 +144,120 @@ TEST(QuadCullTest, NothingVisibleIsLeftOutOrKept) {
         EXPECT_EQ(f.firstKept(), c.kept) << c.what;
     }
 }
+
+namespace {
+
+// w x h, opaque but for the texels listed.
+Image withClear(int w, int h, std::initializer_list<std::pair<int, int>> clear) {
+    Image img(w, h);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) img.rgba[i + 3] = 255;
+    for (auto [x, y] : clear) img.pixel(x, y)[3] = 0;
+    return img;
+}
+
+// A 64 x 64 picture opaque inside a clear ring `ring` texels wide.
+RefPtr<Texture> framed(int ring) {
+    Image img(64, 64);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= ring && y >= ring && x < 64 - ring && y < 64 - ring;
+            img.pixel(x, y)[3] = inside ? 255 : 0;
+        }
+    }
+    return Texture::create(img);
+}
+
+}  // namespace
+
+TEST(QuadCullTest, OpaqueInnerRectangleIsTheLargestFullyOpaqueOne) {
+    using B = Image::PixelBox;
+    struct Case {
+        const char* what;
+        Image image;
+        B inner;
+    };
+    const Case cases[] = {
+        {"solid", withClear(5, 3, {}), B{0, 0, 5, 3}},
+        {"transparent corners", withClear(6, 4, {{0, 0}, {5, 0}, {0, 3}, {5, 3}}), B{1, 0, 5, 4}},
+        {"a hole left of centre", withClear(8, 6, {{2, 3}}), B{3, 0, 8, 6}},
+        {"all transparent", Image(4, 4), B{}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Image::opaqueInner(c.image.rgba.data(), c.image.width, c.image.height), c.inner);
+        auto t = Texture::create(c.image);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->opaqueInner(), c.inner);
+    }
+}
+
+TEST(QuadCullTest, AFramedPictureHidesWhatIsUnderItsInsideAndCutsTheBackdrop) {
+    auto frame = framed(8);
+    auto backdrop = texture(255);
+    // The frame's opaque inside spans design 400..1000 x 400..1200 of its 64-texel quad.
+    const Rect frameAt(200, 200, 1000, 1200);
+    struct Case {
+        const char* what;
+        Rect under;
+        bool smooth;
+        uint8_t keep;
+    };
+    const Case cases[] = {
+        {"inside the opaque part", Rect(450, 450, 300, 300), true, QuadCull::kDrop},
+        {"over the clear ring", Rect(210, 210, 300, 300), true, QuadCull::kDraw},
+        {"the smooth backdrop", kScreen, true, QuadCull::kCut},
+        {"a crisp backdrop", kScreen, false, QuadCull::kDraw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        backdrop->setLinearFilter(c.smooth);
+        Frame f;
+        f.add(quadAt(c.under), backdrop.get());
+        f.add(quadAt(frameAt), frame.get());
+        const auto plan = QuadCull(kVisible, kFrame).plan(f.draws, f.quads);
+        EXPECT_EQ(plan.keep.at(0), c.keep);
+        EXPECT_EQ(plan.keep.at(1), QuadCull::kDraw);
+        if (c.keep != QuadCull::kCut) continue;
+        ASSERT_EQ(plan.cuts.size(), 1u);
+        ASSERT_EQ(plan.cuts[0].count, 4u);
+        // Every pixel centre outside the frame's opaque inside is still drawn by exactly one
+        // part, sampling the backdrop where the whole quad did; the parts save most of it.
+        const Rect hole(200 + 12 * 1000 / 64.f, 200 + 12 * 1200 / 64.f, 40 * 1000 / 64.f,
+                        40 * 1200 / 64.f);
+        const Quad& whole = f.quads[0];
+        auto uAt = [&](float x) {
+            return whole.tl.u +
+                   (x - whole.tl.x) / (whole.tr.x - whole.tl.x) * (whole.tr.u - whole.tl.u);
+        };
+        auto vAt = [&](float y) {
+            return whole.tl.v +
+                   (y - whole.tl.y) / (whole.bl.y - whole.tl.y) * (whole.bl.v - whole.tl.v);
+        };
+        long area = 0;
+        std::vector<Rect> parts;
+        for (size_t k = 0; k < plan.cuts[0].count; ++k) {
+            const Quad& p = plan.pieces[plan.cuts[0].first + k];
+            for (const Vertex* v : {&p.tl, &p.bl, &p.tr, &p.br}) {
+                EXPECT_NEAR(v->u, uAt(v->x), 1e-6);
+                EXPECT_NEAR(v->v, vAt(v->y), 1e-6);
+            }
+            const float x0 = std::min(p.tl.x, p.tr.x), x1 = std::max(p.tl.x, p.tr.x);
+            const float y0 = std::min(p.tl.y, p.bl.y), y1 = std::max(p.tl.y, p.bl.y);
+            parts.emplace_back(x0, y0, x1 - x0, y1 - y0);
+            area += std::lround((x1 - x0) * (y1 - y0));
+        }
+        int lost = 0, twice = 0;
+        for (int py = 0; py < 960; ++py) {
+            for (int px = 0; px < 540; ++px) {
+                const float x = (px + 0.5f) * 2, y = (py + 0.5f) * 2;
+                int drawn = 0;
+                for (const Rect& r : parts) drawn += r.containsPoint(Vec2(x, y));
+                if (drawn == 0 && !hole.containsPoint(Vec2(x, y))) ++lost;
+                if (drawn > 1) ++twice;
+            }
+        }
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(twice, 0);
+        EXPECT_LT(area, 1080L * 1920 - 400000L);
+    }
+}
