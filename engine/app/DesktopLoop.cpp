@@ -12,6 +12,7 @@
 
 #include "engine/app/Application.h"
 #include "engine/app/GamepadInput.h"
+#include "engine/app/PreservedSwaps.h"
 #include "engine/base/Clock.h"
 #include "engine/events/KeyCode.h"
 #include "engine/render/FrameRecorder.h"
@@ -390,25 +391,37 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int width = place.width, height = place.height;
-    session.window =
-        SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
-    if (!session.window && options.surface.depth + options.surface.stencil > 0) {
-        // Some drivers offer no such buffers; the 2D game draws without them.
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // EGL can keep the window's picture between swaps, so only what changed is drawn.
+    PreservedSwaps::preferEgl();
+    auto open = [&]() -> bool {
         session.window =
             SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
-    }
-    if (!session.window) {
-        std::fprintf(stderr, "tarnwick: could not open a %d x %d window: %s\n", width, height,
-                     SDL_GetError());
-        return 1;
-    }
-    session.context = SDL_GL_CreateContext(session.window);
-    if (!session.context) {
-        std::fprintf(stderr, "tarnwick: could not create an OpenGL ES 2 context: %s\n",
-                     SDL_GetError());
-        return 1;
+        if (!session.window && options.surface.depth + options.surface.stencil > 0) {
+            // Some drivers offer no such buffers; the 2D game draws without them.
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+            session.window =
+                SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
+        }
+        if (!session.window) {
+            std::fprintf(stderr, "tarnwick: could not open a %d x %d window: %s\n", width, height,
+                         SDL_GetError());
+            return false;
+        }
+        session.context = SDL_GL_CreateContext(session.window);
+        if (!session.context) {
+            std::fprintf(stderr, "tarnwick: could not create an OpenGL ES 2 context: %s\n",
+                         SDL_GetError());
+            SDL_DestroyWindow(session.window);
+            session.window = nullptr;
+            return false;
+        }
+        return true;
+    };
+    if (!open()) {
+        if (!PreservedSwaps::dropEgl()) return 1;
+        std::fprintf(stderr, "tarnwick: trying again without EGL\n");
+        if (!open()) return 1;
     }
     std::string error;
     session.renderer = GLRenderer::create(error);
@@ -417,8 +430,11 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
         return 1;
     }
     bool vsync = SDL_GL_SetSwapInterval(1) == 0;
+    session.renderer->setWindowKeepsPicture(PreservedSwaps::request());
 
     Director* director = Director::getInstance();
+    // Slow motion then changes the picture only a pixel at a time, and what rests stays sharp.
+    director->setSnapToPixels(true);
     EventPump events(app, *director, session.window, options);
     // Frames that would paint the picture already shown are left out: a still menu costs a
     // scene walk, not a software-rasterised frame and a swap.

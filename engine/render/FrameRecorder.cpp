@@ -1,6 +1,7 @@
 #include "engine/render/FrameRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -81,19 +82,30 @@ void FrameRecorder::requestPixels() {
 
 void FrameRecorder::endFrame() {
     lastDrawn_ = invalid_ || pixelsRequested_ || !haveShown_ || !current_.sameAs(shown_);
+    const bool whole = invalid_ || !haveShown_ || !target_.keepsPicture() ||
+                       !sameColor(current_.clear, shown_.clear) ||
+                       current_.visible != shown_.visible || current_.pixels != shown_.pixels;
     invalid_ = false;
     pixelsRequested_ = false;
     if (!lastDrawn_) {
         ++framesSkipped_;
         return;
     }
-    replay(current_);
+    if (whole) {
+        replay(current_, nullptr);
+    } else {
+        const DamageRegion parts = findChanges(shown_, current_);
+        // Past this share of the picture, passes over the quads cost more than they save.
+        constexpr long kMostOfTheFrame = 3;  // out of 5
+        const bool most = parts.area() * 5 >= parts.frame().area() * kMostOfTheFrame;
+        replay(current_, most ? nullptr : &parts);
+    }
     ++framesDrawn_;
     std::swap(current_, shown_);
     haveShown_ = true;
 }
 
-QuadCull::Plan FrameRecorder::findVisibleQuads(const Frame& frame) {
+std::vector<QuadCull::Draw> FrameRecorder::drawsOf(const Frame& frame) {
     std::vector<QuadCull::Draw> draws;
     draws.reserve(frame.commands.size());
     // The clip in force at each draw, intersected as the renderers intersect them.
@@ -123,47 +135,150 @@ QuadCull::Plan FrameRecorder::findVisibleQuads(const Frame& frame) {
                 break;
         }
     }
-    return QuadCull(frame.visible, frame.pixels).plan(draws, frame.quads);
+    return draws;
 }
 
-void FrameRecorder::replay(const Frame& frame) {
-    const QuadCull::Plan plan = findVisibleQuads(frame);
+namespace {
+
+bool sameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+    if (a.has_value() != b.has_value()) return false;
+    return !a || (a->origin == b->origin && a->size == b->size);
+}
+
+}  // namespace
+
+DamageRegion FrameRecorder::findChanges(const Frame& shown, const Frame& next) {
+    const QuadCull geometry(next.visible, next.pixels);
+    const int w = std::max(0, static_cast<int>(std::lround(next.pixels.width)));
+    const int h = std::max(0, static_cast<int>(std::lround(next.pixels.height)));
+    DamageRegion parts(PixelBox{0, 0, w, h});
+
+    // A frame's quads in drawing order, each with what it is drawn with.
+    struct DrawnQuads {
+        std::vector<QuadCull::Draw> draws;
+        std::vector<const Command*> commands;  // per draw: its command (pixels, uniforms)
+        std::vector<uint32_t> drawOf;          // per quad: its draw
+    };
+    auto gather = [](const Frame& f) {
+        DrawnQuads d;
+        d.draws = drawsOf(f);
+        d.drawOf.assign(f.quads.size(), 0);
+        size_t k = 0;
+        for (const Command& c : f.commands) {
+            if (c.op != Op::Draw) continue;
+            d.commands.push_back(&c);
+            for (size_t i = c.first; i < c.first + c.count && i < f.quads.size(); ++i) {
+                d.drawOf[i] = static_cast<uint32_t>(k);
+            }
+            ++k;
+        }
+        return d;
+    };
+    const DrawnQuads a = gather(shown), b = gather(next);
+    auto same = [&](size_t i, size_t j) {
+        const QuadCull::Draw& da = a.draws[a.drawOf[i]];
+        const QuadCull::Draw& db = b.draws[b.drawOf[j]];
+        const Command* ca = a.commands[a.drawOf[i]];
+        const Command* cb = b.commands[b.drawOf[j]];
+        return da.texture == db.texture && ca->pixels == cb->pixels && da.blend == db.blend &&
+               da.program == db.program && ca->uniforms == cb->uniforms &&
+               sameClip(da.clip, db.clip) &&
+               std::memcmp(&shown.quads[i], &next.quads[j], sizeof(Quad)) == 0;
+    };
+    auto reachOld = [&](size_t i) {
+        return geometry.reach(shown.quads[i], a.draws[a.drawOf[i]].clip);
+    };
+    auto reachNew = [&](size_t j) {
+        return geometry.reach(next.quads[j], b.draws[b.drawOf[j]].clip);
+    };
+
+    const size_t n = shown.quads.size(), m = next.quads.size();
+    size_t head = 0;
+    while (head < n && head < m && same(head, head)) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && same(n - 1 - tail, m - 1 - tail)) ++tail;
+    if (n == m) {
+        for (size_t i = head; i < n - tail; ++i) {
+            if (same(i, i)) continue;
+            parts.add(reachOld(i));
+            parts.add(reachNew(i));
+        }
+    } else {
+        for (size_t i = head; i < n - tail; ++i) parts.add(reachOld(i));
+        for (size_t j = head; j < m - tail; ++j) parts.add(reachNew(j));
+    }
+    return parts;
+}
+
+void FrameRecorder::replay(const Frame& frame, const DamageRegion* parts) {
+    const std::vector<QuadCull::Draw> draws = drawsOf(frame);
+    const QuadCull cull(frame.visible, frame.pixels);
+    const QuadCull::Plan plan = cull.plan(draws, frame.quads);
     const std::vector<uint8_t>& keep = plan.keep;
-    size_t nextCut = 0;
     lastCulled_ = 0;
-    target_.beginFrame(frame.clear, frame.visible, frame.pixels);
-    for (const Command& c : frame.commands) {
-        switch (c.op) {
-            case Op::Draw:
-                // Runs of kept quads go on as one submission each, so batching stays as it was.
-                for (size_t i = c.first, end = c.first + c.count; i < end;) {
-                    if (keep[i] == QuadCull::kDrop) {
-                        ++lastCulled_;
-                        ++i;
-                        continue;
-                    }
-                    if (keep[i] == QuadCull::kCut) {
-                        while (plan.cuts[nextCut].quad < i) ++nextCut;
-                        const QuadCull::Cut& cut = plan.cuts[nextCut];
-                        if (cut.count) {
-                            target_.drawQuads(c.texture, &plan.pieces[cut.first], cut.count,
-                                              c.blend, c.program);
+    lastParts_.clear();
+    if (parts) {
+        lastParts_ = parts->boxes();
+        target_.beginPartialFrame(frame.clear, frame.visible, frame.pixels);
+    } else {
+        const int w = std::max(0, static_cast<int>(std::lround(frame.pixels.width)));
+        const int h = std::max(0, static_cast<int>(std::lround(frame.pixels.height)));
+        lastParts_.push_back(PixelBox{0, 0, w, h});
+        target_.beginFrame(frame.clear, frame.visible, frame.pixels);
+    }
+    // Per quad, the pixels it may touch, when a part needs to know.
+    std::vector<PixelBox> reach;
+    if (parts) {
+        reach.resize(frame.quads.size());
+        for (const QuadCull::Draw& d : draws) {
+            for (size_t i = d.first; i < d.first + d.count && i < frame.quads.size(); ++i) {
+                reach[i] = cull.reach(frame.quads[i], d.clip);
+            }
+        }
+    }
+    const size_t passes = parts ? parts->boxes().size() : 1;
+    for (size_t pass = 0; pass < passes; ++pass) {
+        const PixelBox* part = parts ? &parts->boxes()[pass] : nullptr;
+        if (part) target_.redrawOnly(*part);
+        // A quad is drawn when it shows and (in a part) reaches into the part.
+        auto drawn = [&](size_t i) {
+            return keep[i] != QuadCull::kDrop && (!part || part->intersects(reach[i]));
+        };
+        size_t nextCut = 0;
+        for (const Command& c : frame.commands) {
+            switch (c.op) {
+                case Op::Draw:
+                    // Runs of kept quads go on as one submission each, so batching stays as it
+                    // was.
+                    for (size_t i = c.first, end = c.first + c.count; i < end;) {
+                        if (!drawn(i)) {
+                            if (pass == 0 && keep[i] == QuadCull::kDrop) ++lastCulled_;
+                            ++i;
+                            continue;
                         }
-                        ++i;
-                        continue;
+                        if (keep[i] == QuadCull::kCut) {
+                            while (plan.cuts[nextCut].quad < i) ++nextCut;
+                            const QuadCull::Cut& cut = plan.cuts[nextCut];
+                            if (cut.count) {
+                                target_.drawQuads(c.texture, &plan.pieces[cut.first], cut.count,
+                                                  c.blend, c.program);
+                            }
+                            ++i;
+                            continue;
+                        }
+                        size_t j = i;
+                        while (j < end && keep[j] == QuadCull::kDraw && drawn(j)) ++j;
+                        target_.drawQuads(c.texture, &frame.quads[i], j - i, c.blend, c.program);
+                        i = j;
                     }
-                    size_t j = i;
-                    while (j < end && keep[j] == QuadCull::kDraw) ++j;
-                    target_.drawQuads(c.texture, &frame.quads[i], j - i, c.blend, c.program);
-                    i = j;
-                }
-                break;
-            case Op::PushClip:
-                target_.pushClip(c.clip);
-                break;
-            case Op::PopClip:
-                target_.popClip();
-                break;
+                    break;
+                case Op::PushClip:
+                    target_.pushClip(c.clip);
+                    break;
+                case Op::PopClip:
+                    target_.popClip();
+                    break;
+            }
         }
     }
     target_.endFrame();

@@ -12,10 +12,20 @@
 // is always drawn, and invalidate() makes the next one draw (the window lost its picture).
 // Having the whole frame before drawing any of it, the recorder also leaves out the quads that
 // would not show (QuadCull: under an opaque cover, fully transparent, or outside the frame).
+//
+// A target that keeps its picture between frames (the desktop's) is given only the parts that
+// change: the pixels any quad that differs from the last frame's may touch, old place and new
+// (DamageRegion). Quads are matched in drawing order: the runs equal at the start and at the
+// end of both frames are the same, and between them, when both frames have as many quads,
+// each is matched with the one at its place (otherwise all of them differ). A pixel outside
+// every part is then painted by the same quads in the same order as before, so it keeps its
+// colour; inside a part the target redraws everything that reaches it. Frames whose parts
+// would cover most of the picture, or whose size or clear colour changed, are drawn whole.
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/render/DamageRegion.h"
 #include "engine/render/QuadCull.h"
 #include "engine/render/Renderer.h"
 
@@ -43,6 +53,9 @@ public:
     uint64_t getFramesSkipped() const { return framesSkipped_; }
     // Quads of the last drawn frame left out because they would not have shown.
     uint64_t getLastFrameCulled() const { return lastCulled_; }
+    // The parts the last drawn frame redrew (frame pixels, y up): the whole frame when it was
+    // drawn whole.
+    const std::vector<PixelBox>& getLastFrameParts() const { return lastParts_; }
 
 private:
     enum class Op : uint8_t { Draw, PushClip, PopClip };
@@ -64,9 +77,12 @@ private:
         std::vector<Quad> quads;
         bool sameAs(const Frame& o) const;
     };
-    void replay(const Frame& frame);
-    // One flag per quad of the frame: whether drawing it can change the picture.
-    static QuadCull::Plan findVisibleQuads(const Frame& frame);
+    // `parts` null: the whole frame.
+    void replay(const Frame& frame, const DamageRegion* parts);
+    // The frame's draws, each with the clip in force.
+    static std::vector<QuadCull::Draw> drawsOf(const Frame& frame);
+    // What of the picture `next` changes from `shown` (same sizes and clear colour).
+    static DamageRegion findChanges(const Frame& shown, const Frame& next);
 
     Renderer& target_;
     Frame current_, shown_;
@@ -76,6 +92,7 @@ private:
     bool lastDrawn_ = false;
     uint64_t framesDrawn_ = 0, framesSkipped_ = 0;
     uint64_t lastCulled_ = 0;
+    std::vector<PixelBox> lastParts_;
 };
 
 }  // namespace engine

@@ -17,15 +17,18 @@ namespace engine {
     X(PFNGLATTACHSHADERPROC, attachShader, glAttachShader)                                  \
     X(PFNGLBINDATTRIBLOCATIONPROC, bindAttribLocation, glBindAttribLocation)                \
     X(PFNGLBINDBUFFERPROC, bindBuffer, glBindBuffer)                                        \
+    X(PFNGLBINDFRAMEBUFFERPROC, bindFramebuffer, glBindFramebuffer)                         \
     X(PFNGLBINDTEXTUREPROC, bindTexture, glBindTexture)                                     \
     X(PFNGLBLENDFUNCPROC, blendFunc, glBlendFunc)                                           \
     X(PFNGLBUFFERDATAPROC, bufferData, glBufferData)                                        \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, checkFramebufferStatus, glCheckFramebufferStatus)    \
     X(PFNGLCLEARPROC, clear, glClear)                                                       \
     X(PFNGLCLEARCOLORPROC, clearColor, glClearColor)                                        \
     X(PFNGLCOMPILESHADERPROC, compileShader, glCompileShader)                               \
     X(PFNGLCREATEPROGRAMPROC, createProgram, glCreateProgram)                               \
     X(PFNGLCREATESHADERPROC, createShader, glCreateShader)                                  \
     X(PFNGLDELETEBUFFERSPROC, deleteBuffers, glDeleteBuffers)                               \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, deleteFramebuffers, glDeleteFramebuffers)                \
     X(PFNGLDELETEPROGRAMPROC, deleteProgram, glDeleteProgram)                               \
     X(PFNGLDELETESHADERPROC, deleteShader, glDeleteShader)                                  \
     X(PFNGLDELETETEXTURESPROC, deleteTextures, glDeleteTextures)                            \
@@ -34,7 +37,9 @@ namespace engine {
     X(PFNGLENABLEPROC, enable, glEnable)                                                    \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, enableVertexAttribArray, glEnableVertexAttribArray) \
     X(PFNGLFINISHPROC, finish, glFinish)                                                    \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, framebufferTexture2D, glFramebufferTexture2D)          \
     X(PFNGLGENBUFFERSPROC, genBuffers, glGenBuffers)                                        \
+    X(PFNGLGENFRAMEBUFFERSPROC, genFramebuffers, glGenFramebuffers)                         \
     X(PFNGLGENTEXTURESPROC, genTextures, glGenTextures)                                     \
     X(PFNGLGETERRORPROC, getError, glGetError)                                              \
     X(PFNGLGETINTEGERVPROC, getIntegerv, glGetIntegerv)                                     \
@@ -68,6 +73,13 @@ public:
 #define TW_GL_DECLARE(type, member, name) type member = nullptr;
     TW_GL_FUNCTIONS(TW_GL_DECLARE)
 #undef TW_GL_DECLARE
+
+    // OpenGL ES 3's framebuffer copy, where the context has it (null otherwise).
+    using BlitFramebuffer = void(GL_APIENTRYP)(GLint, GLint, GLint, GLint, GLint, GLint, GLint,
+                                               GLint, GLbitfield, GLenum);
+    BlitFramebuffer blitFramebuffer = nullptr;
+    // Its framebuffer targets (ES 3 values; the ES 2 header has no names for them).
+    static constexpr GLenum kReadFramebuffer = 0x8CA8, kDrawFramebuffer = 0x8CA9;
 
     // Needs a current GL context. False, with the names that were not found in `missing`,
     // when the driver lacks any of them; the loaded ones are then not to be used either.

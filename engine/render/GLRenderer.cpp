@@ -171,6 +171,8 @@ bool GLRenderer::init(std::string& error) {
     gl_.genBuffers(1, &vertexBuffer_);
     gl_.pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gl_.pixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Not always 0: some platforms give the window a framebuffer object of its own.
+    gl_.getIntegerv(GL_FRAMEBUFFER_BINDING, &windowFramebuffer_);
 
     Texture::onBackendRelease = [this](uint32_t name) { releaseTexture(name); };
     ShaderProgram::onBackendRelease = [this](uint32_t name) { releaseProgram(name); };
@@ -212,6 +214,11 @@ GLRenderer::~GLRenderer() {
     for (GLuint p : programs) gl_.deleteProgram(p);
     if (whiteTexture_) gl_.deleteTextures(1, &whiteTexture_);
     if (defaultProgram_) gl_.deleteProgram(defaultProgram_);
+    if (canvasFramebuffer_) {
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer_));
+        gl_.deleteFramebuffers(1, &canvasFramebuffer_);
+    }
+    if (canvasTexture_) gl_.deleteTextures(1, &canvasTexture_);
     GLuint buffers[2] = {vertexBuffer_, indexBuffer_};
     gl_.deleteBuffers(2, buffers);
 }
@@ -259,6 +266,14 @@ void GLRenderer::deleteReleased() {
 // --- frame
 
 void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) {
+    startFrame(clearColor, visible, framePixels, false);
+}
+
+void GLRenderer::beginPartialFrame(Color4F clearColor, Size visible, Size framePixels) {
+    startFrame(clearColor, visible, framePixels, true);
+}
+
+void GLRenderer::startFrame(Color4F clearColor, Size visible, Size framePixels, bool keep) {
     resetCounts();
     deleteReleased();
     drawCalls_ = 0;
@@ -266,6 +281,7 @@ void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) 
     vertices_.clear();
     clips_.clear();
     clipEmpty_ = false;
+    part_.reset();
     inFrame_ = true;
 
     framePixelsWide_ = std::max(0, static_cast<int>(std::lround(framePixels.width)));
@@ -289,13 +305,28 @@ void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) 
     projection_[15] = 1.0f;
     if (!drawable) clipEmpty_ = true;
 
+    // A canvas made or resized here holds nothing yet: such a frame is drawn whole.
+    const bool sameSize = framePixelsWide_ == keptWide_ && framePixelsHigh_ == keptHigh_;
+    if (windowKeepsPicture_) {
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer_));
+        drawingToCanvas_ = false;
+    } else {
+        drawingToCanvas_ = prepareCanvas();
+    }
+    keep = keep && (drawingToCanvas_ || windowKeepsPicture_) && pictureKept_ && sameSize;
+    pictureKept_ = false;
+
     gl_.viewport(0, 0, framePixelsWide_, framePixelsHigh_);
     gl_.disable(GL_SCISSOR_TEST);
     gl_.disable(GL_DEPTH_TEST);
     gl_.disable(GL_CULL_FACE);
     const float a = clearColor.a;
-    gl_.clearColor(clearColor.r * a, clearColor.g * a, clearColor.b * a, a);
-    gl_.clear(GL_COLOR_BUFFER_BIT);
+    clear_[0] = clearColor.r * a;
+    clear_[1] = clearColor.g * a;
+    clear_[2] = clearColor.b * a;
+    clear_[3] = a;
+    gl_.clearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
+    if (!keep) gl_.clear(GL_COLOR_BUFFER_BIT);
 
     gl_.bindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
     gl_.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
@@ -316,6 +347,84 @@ void GLRenderer::beginFrame(Color4F clearColor, Size visible, Size framePixels) 
     boundInfo_ = nullptr;
     boundOwner_ = nullptr;
     blendSet_ = false;
+}
+
+void GLRenderer::redrawOnly(const PixelBox& part) {
+    if (!inFrame_) return;
+    flush();
+    part_ = intersect(part, PixelBox{0, 0, framePixelsWide_, framePixelsHigh_});
+    if (!part_->empty()) {
+        gl_.enable(GL_SCISSOR_TEST);
+        gl_.scissor(part_->x0, part_->y0, part_->width(), part_->height());
+        gl_.clear(GL_COLOR_BUFFER_BIT);
+    }
+    applyScissor();
+}
+
+bool GLRenderer::prepareCanvas() {
+    if (canvasFailed_ || framePixelsWide_ <= 0 || framePixelsHigh_ <= 0) {
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer_));
+        return false;
+    }
+    if (canvasFramebuffer_ && canvasWide_ == framePixelsWide_ && canvasHigh_ == framePixelsHigh_) {
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, canvasFramebuffer_);
+        return true;
+    }
+    if (!canvasTexture_) gl_.genTextures(1, &canvasTexture_);
+    if (!canvasFramebuffer_) gl_.genFramebuffers(1, &canvasFramebuffer_);
+    gl_.bindTexture(GL_TEXTURE_2D, canvasTexture_);
+    boundTexture_ = 0;
+    // Copied texel for pixel: nearest is exact and the cheapest.
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl_.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    while (gl_.getError() != GL_NO_ERROR) {
+    }
+    gl_.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, framePixelsWide_, framePixelsHigh_, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, nullptr);
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, canvasFramebuffer_);
+    gl_.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvasTexture_,
+                             0);
+    const bool complete = gl_.getError() == GL_NO_ERROR &&
+                          gl_.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        std::fprintf(stderr,
+                     "engine: cannot draw into a %d x %d canvas; drawing every frame "
+                     "whole into the window\n",
+                     framePixelsWide_, framePixelsHigh_);
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer_));
+        gl_.deleteFramebuffers(1, &canvasFramebuffer_);
+        gl_.deleteTextures(1, &canvasTexture_);
+        canvasFramebuffer_ = canvasTexture_ = 0;
+        canvasWide_ = canvasHigh_ = 0;
+        canvasFailed_ = true;
+        return false;
+    }
+    canvasWide_ = framePixelsWide_;
+    canvasHigh_ = framePixelsHigh_;
+    return true;
+}
+
+void GLRenderer::presentCanvas() {
+    const int w = canvasWide_, h = canvasHigh_;
+    gl_.disable(GL_SCISSOR_TEST);
+    if (gl_.blitFramebuffer) {
+        gl_.bindFramebuffer(GLFunctions::kReadFramebuffer, canvasFramebuffer_);
+        gl_.bindFramebuffer(GLFunctions::kDrawFramebuffer, static_cast<GLuint>(windowFramebuffer_));
+        gl_.blitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        // One quad over the whole design area, sampling the canvas (row 0 at the bottom, as
+        // drawn) texel for pixel with blending off.
+        gl_.bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer_));
+        const Color4B white{255, 255, 255, 255};
+        const float W = visible_.width, H = visible_.height;
+        const Quad q{
+            {0, H, white, 0, 1}, {0, 0, white, 0, 0}, {W, H, white, 1, 1}, {W, 0, white, 1, 0}};
+        drawRun(canvasTexture_, defaultProgram_, nullptr, Blend::Off, &q, 1, UvMapping{});
+        flush();
+    }
+    gl_.bindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFramebuffer_));
 }
 
 void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendMode blend,
@@ -445,6 +554,8 @@ void GLRenderer::endFrame() {
     if (!inFrame_) return;
     flush();
     inFrame_ = false;
+    // The picture read back is the canvas's, before anything moves it to the window.
+    const bool presentAfter = drawingToCanvas_;
     if (pixelsDropped_) {
         Texture::returnFreedMemory();
         pixelsDropped_ = false;
@@ -483,6 +594,13 @@ void GLRenderer::endFrame() {
         pixels_ = std::move(image);
     }
     pixelsRequested_ = false;
+    if (presentAfter) presentCanvas();
+    if (presentAfter || windowKeepsPicture_) {
+        pictureKept_ = true;
+        keptWide_ = framePixelsWide_;
+        keptHigh_ = framePixelsHigh_;
+    }
+    drawingToCanvas_ = false;
 }
 
 // --- clip
@@ -505,6 +623,14 @@ void GLRenderer::popClip() {
 void GLRenderer::applyScissor() {
     const bool drawable = visible_.width > 0 && visible_.height > 0;
     if (clips_.empty()) {
+        if (part_) {
+            clipEmpty_ = !drawable || part_->empty();
+            if (!clipEmpty_) {
+                gl_.enable(GL_SCISSOR_TEST);
+                gl_.scissor(part_->x0, part_->y0, part_->width(), part_->height());
+            }
+            return;
+        }
         gl_.disable(GL_SCISSOR_TEST);
         clipEmpty_ = !drawable;
         return;
@@ -521,6 +647,12 @@ void GLRenderer::applyScissor() {
     };
     int x0 = px(c.getMinX(), sx, framePixelsWide_), x1 = px(c.getMaxX(), sx, framePixelsWide_);
     int y0 = px(c.getMinY(), sy, framePixelsHigh_), y1 = px(c.getMaxY(), sy, framePixelsHigh_);
+    if (part_) {
+        x0 = std::max(x0, part_->x0);
+        y0 = std::max(y0, part_->y0);
+        x1 = std::min(x1, part_->x1);
+        y1 = std::min(y1, part_->y1);
+    }
     clipEmpty_ = x1 <= x0 || y1 <= y0;
     if (clipEmpty_) return;
     gl_.enable(GL_SCISSOR_TEST);

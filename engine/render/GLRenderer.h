@@ -25,6 +25,13 @@
 // scale, the full picture uploads again on its next use. Quads that paint opaque (opaque
 // texture, full opacity, normal blend, default program) are drawn with blending off.
 //
+// Frames are drawn into a canvas of the window's size (a framebuffer object) and copied to the
+// window at the end of each, so the picture stays between frames and a frame that changes in
+// parts redraws only those (keepsPicture(), redrawOnly()): each part is cleared and drawn with
+// the scissor held to it. The copy is a framebuffer blit on OpenGL ES 3, a quad sampled texel
+// for pixel on ES 2. Where the driver cannot draw into a texture, frames go to the window
+// straight and are always drawn whole.
+//
 // A node's shader program is compiled and linked the first time it draws, and a program that
 // does not build is drawn with the default one (its log is kept in its backend slot). Textures
 // and programs that go away are deleted at the start of the next frame, on the thread that
@@ -64,6 +71,15 @@ public:
     ~GLRenderer() override;
 
     void beginFrame(Color4F clearColor, Size visible, Size framePixels) override;
+    bool keepsPicture() const override { return pictureKept_; }
+    // The window's back buffer is promised to keep its content across swaps (the platform
+    // was asked and agreed): frames then draw into it straight, with no canvas to copy.
+    void setWindowKeepsPicture(bool keeps) {
+        windowKeepsPicture_ = keeps;
+        pictureKept_ = false;
+    }
+    void beginPartialFrame(Color4F clearColor, Size visible, Size framePixels) override;
+    void redrawOnly(const PixelBox& part) override;
     void drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendMode blend,
                    const ShaderProgram* program) override;
     void pushClip(const Rect& worldRect) override;
@@ -106,6 +122,13 @@ private:
     };
 
     GLRenderer() = default;
+    // What beginFrame and beginPartialFrame share; `keep` leaves the canvas as it is.
+    void startFrame(Color4F clearColor, Size visible, Size framePixels, bool keep);
+    // The canvas at the frame's size, made or resized if need be; false when frames go to the
+    // window straight.
+    bool prepareCanvas();
+    // The finished canvas onto the window.
+    void presentCanvas();
     // Queues quads that share one texture, program and blend state.
     void drawRun(GLuint tex, GLuint prog, const ShaderProgram* owner, Blend blend,
                  const Quad* quads, size_t count, const UvMapping& uv);
@@ -175,6 +198,21 @@ private:
     bool inFrame_ = false;
     std::vector<Rect> clips_;
     bool clipEmpty_ = false;
+    // The part being redrawn, if the frame is partial (frame pixels, y up).
+    std::optional<PixelBox> part_;
+    float clear_[4] = {};  // premultiplied
+
+    // The canvas: a texture the frame draws into, and the window's own framebuffer it is
+    // copied to.
+    GLuint canvasFramebuffer_ = 0, canvasTexture_ = 0;
+    int canvasWide_ = 0, canvasHigh_ = 0;
+    GLint windowFramebuffer_ = 0;
+    bool canvasFailed_ = false;  // the driver would not draw into it: the window it is
+    bool drawingToCanvas_ = false;
+    bool windowKeepsPicture_ = false;
+    // The last finished frame is still there to draw over (canvas or window), at this size.
+    bool pictureKept_ = false;
+    int keptWide_ = 0, keptHigh_ = 0;
 
     bool pixelsRequested_ = false;
     std::optional<Image> pixels_;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/PixelBox.h"
+
 namespace engine {
 
 struct Image {
@@ -80,11 +82,8 @@ struct Image {
     // Straight to premultiplied alpha in place; whether every pixel has alpha 255.
     static bool premultiply(uint8_t* rgba, size_t bytes);
     // Pixel rectangle, half-open, x and y from the top-left.
-    struct PixelBox {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-        bool operator==(const PixelBox&) const = default;
-    };
+    // Rows counted from the top.
+    using PixelBox = engine::PixelBox;
     // The largest rectangle of pixels that all have alpha 255 (the first found of equal
     // area); empty when no pixel has. Opaque parts of a picture hide what lies under them.
     static PixelBox opaqueInner(const uint8_t* rgba, int w, int h);

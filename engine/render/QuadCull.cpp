@@ -59,11 +59,6 @@ bool QuadCull::paintsOpaque(const Texture* texture, BlendMode blend, const Shade
     return q.tl.color.a == 255 && q.bl.color.a == 255 && q.tr.color.a == 255 && q.br.color.a == 255;
 }
 
-QuadCull::Box QuadCull::intersect(const Box& a, const Box& b) {
-    return Box{std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1),
-               std::min(a.y1, b.y1)};
-}
-
 QuadCull::Box QuadCull::scissor(const std::optional<Rect>& clip, int grow) const {
     if (!clip) return frame_;
     auto px = [](float v, float scale) {
@@ -89,6 +84,12 @@ QuadCull::Box QuadCull::touched(const Quad& q) const {
     auto hi = [](float v) { return static_cast<int>(std::clamp(std::ceil(v), -1e8f, 1e8f)); };
     if (!std::isfinite(*minX + *maxX + *minY + *maxY)) return frame_;
     return Box{lo(*minX * sx_), lo(*minY * sy_), hi(*maxX * sx_), hi(*maxY * sy_)};
+}
+
+PixelBox QuadCull::reach(const Quad& q, const std::optional<Rect>& clip) const {
+    Box t = touched(q);
+    t = Box{t.x0 - 1, t.y0 - 1, t.x1 + 1, t.y1 + 1};
+    return intersect(t, scissor(clip, 1));
 }
 
 QuadCull::Box QuadCull::held(const Quad& q) const {

@@ -24,6 +24,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/render/PixelBox.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -64,20 +65,17 @@ public:
     };
     Plan plan(const std::vector<Draw>& draws, const std::vector<Quad>& quads) const;
 
+    // Frame pixels (y up) that drawing the quad under `clip` may change, with a pixel to
+    // spare on each side; empty when none.
+    PixelBox reach(const Quad& q, const std::optional<Rect>& clip) const;
+
     // Whether a quad of this texture, blend and program paints every pixel it holds opaque.
     static bool paintsOpaque(const Texture* texture, BlendMode blend, const ShaderProgram* program,
                              const Quad& quad);
 
 private:
-    // Pixel rectangle, half-open, in frame pixels with y up.
-    struct Box {
-        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool empty() const { return x1 <= x0 || y1 <= y0; }
-        bool contains(const Box& o) const {
-            return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1;
-        }
-        long area() const { return empty() ? 0 : static_cast<long>(x1 - x0) * (y1 - y0); }
-    };
+    // Frame pixels, y up.
+    using Box = PixelBox;
     // The pixels a draw under `clip` may touch at all: the frame, cut by the clip, grown by
     // `grow` pixels on each side (negative: shrunk), since renderers round clip edges their
     // own way.
@@ -86,7 +84,6 @@ private:
     Box touched(const Quad& q) const;
     // Pixels whose centres an axis-aligned quad holds for certain; empty if it is not one.
     Box held(const Quad& q) const;
-    static Box intersect(const Box& a, const Box& b);
     // Pixels a quad of a texture with an opaque inner rectangle paints opaque for certain.
     Box heldInner(const Texture* texture, const Quad& q) const;
     // The parts of `q` outside `hole` (frame pixels), appended to `out`; false (nothing

@@ -13,6 +13,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Rect.h"
 #include "engine/render/Image.h"
+#include "engine/render/PixelBox.h"
 
 namespace engine {
 
@@ -51,6 +52,20 @@ public:
     virtual void pushClip(const Rect& worldRect) = 0;
     virtual void popClip() = 0;
     virtual void endFrame() = 0;
+
+    // Partial frames, for a renderer that keeps its picture from one frame to the next
+    // (keepsPicture()): beginPartialFrame() starts a frame that changes only in parts, each
+    // part begins with redrawOnly() and is followed by the whole frame's draws again (the
+    // renderer keeps what lands inside the part), and endFrame() ends them all. Outside the
+    // parts the picture stays as the last frame left it. A renderer that does not keep its
+    // picture draws such a frame whole.
+    virtual bool keepsPicture() const { return false; }
+    virtual void beginPartialFrame(Color4F clearColor, Size visible, Size framePixels) {
+        beginFrame(clearColor, visible, framePixels);
+    }
+    // Clears `part` (frame pixels, y up) to the frame's clear colour; what is drawn from here
+    // to the next call or endFrame() lands only inside it.
+    virtual void redrawOnly(const PixelBox& /*part*/) {}
 
     // Asks that the coming frame's pixels be kept for readFramePixels().
     virtual void requestPixels() {}

@@ -59,6 +59,8 @@ Director::~Director() {
         std::lock_guard<std::mutex> lock(queueMutex_);
         pending.swap(queue_);
     }
+    // The next director starts without a grid of ours.
+    Node::setPixelGrid(0);
 }
 
 // --- screen
@@ -204,9 +206,7 @@ void Director::mainLoop(float dt) {
     if (renderer_) {
         const bool capturing = !captures_.empty();
         if (capturing) renderer_->requestPixels();
-        renderer_->beginFrame(clearColor_, visible_, frame_);
-        if (running_) running_->visit(*renderer_, AffineTransform::identity(), false);
-        renderer_->endFrame();
+        drawFrame();
         if (capturing) finishCaptures();
     }
     ++frames_;
@@ -235,11 +235,18 @@ bool Director::captureNow(const std::string& path) {
     bool ok = false;
     captures_.push_back({path, [&ok](bool succeeded, const std::string&) { ok = succeeded; }});
     renderer_->requestPixels();
-    renderer_->beginFrame(clearColor_, visible_, frame_);
-    if (running_) running_->visit(*renderer_, AffineTransform::identity(), false);
-    renderer_->endFrame();
+    drawFrame();
     finishCaptures();
     return ok;
+}
+
+void Director::drawFrame() {
+    // A new grid (snapping switched, the window resized) places every node again.
+    const float grid = snapToPixels_ ? scale_ : 0.0f;
+    const bool gridMoved = Node::setPixelGrid(grid);
+    renderer_->beginFrame(clearColor_, visible_, frame_);
+    if (running_) running_->visit(*renderer_, AffineTransform::identity(), gridMoved);
+    renderer_->endFrame();
 }
 
 // --- input

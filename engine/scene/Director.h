@@ -57,6 +57,13 @@ public:
     Size getWinSize() const { return visible_; }
     // Pixels of the frame per design unit.
     float getFrameScale() const { return scale_; }
+    // Whether nodes are drawn on whole frame pixels: as a node is drawn, its place in the
+    // world is rounded to the frame's pixel grid (its turn and scale stay as they are, and its
+    // children keep their offsets from it). Something moving slowly then changes the picture
+    // only when it reaches the next pixel, and a picture at rest is as sharp as one placed on
+    // the grid. Positions, touches and actions keep their exact values. Off by default.
+    void setSnapToPixels(bool snap) { snapToPixels_ = snap; }
+    bool isSnappingToPixels() const { return snapToPixels_; }
     // Frame pixels have y pointing down from the top-left corner; design units have y up.
     Vec2 frameToDesign(Vec2 framePoint) const;
     Vec2 designToFrame(Vec2 designPoint) const;
@@ -120,6 +127,8 @@ private:
     void setNextScene();
     void drainMainThreadQueue();
     void finishCaptures();
+    // One frame of the running scene into the renderer.
+    void drawFrame();
 
     struct Capture {
         std::string path;
@@ -137,6 +146,7 @@ private:
     Size design_{1080, 1920};
     Size visible_{1080, 1920};
     float scale_ = 1.0f;
+    bool snapToPixels_ = false;
 
     RefPtr<Scene> running_;
     RefPtr<Scene> next_;

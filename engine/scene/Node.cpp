@@ -1,6 +1,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/actions/ActionManager.h"
@@ -15,6 +16,8 @@ namespace engine {
 
 namespace {
 uint64_t g_arrivalCounter = 0;
+// Drawing happens on the main thread only; see Node::setPixelGrid.
+float pixelGrid = 0;
 
 Scheduler* scheduler() {
     Director* d = Director::current();
@@ -476,6 +479,12 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
     const bool moved = parentMoved || worldDirty_;
     if (moved) {
         worldTransform_ = parentToWorld * getNodeToParentTransform();
+        if (pixelGrid > 0) {
+            // Children inherit the rounded place, so a moving parent and its children round
+            // alike and never shift against each other.
+            worldTransform_.tx = std::round(worldTransform_.tx * pixelGrid) / pixelGrid;
+            worldTransform_.ty = std::round(worldTransform_.ty * pixelGrid) / pixelGrid;
+        }
         worldDirty_ = false;
     }
     size_t i = 0;
@@ -488,6 +497,13 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, bool 
 }
 
 void Node::draw(Renderer&, const AffineTransform&) {}
+
+bool Node::setPixelGrid(float pixelsPerUnit) {
+    const float grid = std::isfinite(pixelsPerUnit) && pixelsPerUnit > 0 ? pixelsPerUnit : 0.0f;
+    if (grid == pixelGrid) return false;
+    pixelGrid = grid;
+    return true;
+}
 
 void Node::setShaderProgram(RefPtr<ShaderProgram> program) {
     program_ = std::move(program);

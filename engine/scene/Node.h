@@ -210,6 +210,10 @@ public:
     // Draws the node itself; the base draws nothing.
     virtual void draw(Renderer& renderer, const AffineTransform& toWorld);
 
+    // Frame pixels per design unit that world places are rounded to as nodes are drawn (0:
+    // none); set by the director before each frame. True when it changed.
+    static bool setPixelGrid(float pixelsPerUnit);
+
     // The program this node (not its children) is drawn with; null is the renderer's default.
     void setShaderProgram(RefPtr<ShaderProgram> program);
     ShaderProgram* getShaderProgram() const { return program_.get(); }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -227,3 +228,130 @@ TEST_F(FrameRecorderTest, CuttingTheBackdropAroundAFramedPictureKeepsThePicture)
     ASSERT_TRUE(withRecorder && direct);
     EXPECT_TRUE(withRecorder->rgba == direct->rgba);
 }
+
+namespace {
+
+// A target that keeps its picture, noting what each frame asks of it.
+class KeepingRenderer : public NullRenderer {
+public:
+    bool keepsPicture() const override { return true; }
+    void beginFrame(Color4F c, Size v, Size f) override { start(c, v, f, true); }
+    void beginPartialFrame(Color4F c, Size v, Size f) override { start(c, v, f, false); }
+    void redrawOnly(const PixelBox& part) override { parts.push_back(part); }
+    void drawQuads(const Texture* t, const Quad* q, size_t n, BlendMode b,
+                   const ShaderProgram* p) override {
+        NullRenderer::drawQuads(t, q, n, b, p);
+        textures.push_back(t);
+    }
+
+    bool whole = false;
+    std::vector<PixelBox> parts;
+    std::vector<const Texture*> textures;  // of every submission, all passes
+
+private:
+    void start(Color4F c, Size v, Size f, bool isWhole) {
+        NullRenderer::beginFrame(c, v, f);
+        whole = isWhole;
+        parts.clear();
+        textures.clear();
+    }
+};
+
+class FramePartsTest : public testsupport::HeadlessAppTest {
+protected:
+    void SetUp() override {
+        HeadlessAppTest::SetUp();
+        director().setRenderer(&recorder_);
+        scene().addChild(LayerColor::create(Color4B(20, 30, 40, 255)));
+        mover_ = square(Color3B(200, 40, 40), Rect(100, 100, 100, 100));
+        still_ = square(Color3B(40, 200, 40), Rect(700, 1500, 200, 200));
+    }
+    void TearDown() override {
+        director().setRenderer(nullptr);
+        HeadlessAppTest::TearDown();
+    }
+    RefPtr<Sprite> square(Color3B c, Rect r) {
+        auto s = Sprite::createWithTexture(Texture::create(solid(c.r, c.g, c.b)));
+        s->setAnchorPoint(Vec2());
+        s->setPosition(r.origin);
+        s->setScaleX(r.size.width / 4);
+        s->setScaleY(r.size.height / 4);
+        scene().addChild(s);
+        return s;
+    }
+    // The headless frame is 1080 x 1920 pixels, one a design unit.
+    static bool covered(const std::vector<PixelBox>& parts, Rect r) {
+        const PixelBox want{static_cast<int>(r.getMinX()), static_cast<int>(r.getMinY()),
+                            static_cast<int>(r.getMaxX()), static_cast<int>(r.getMaxY())};
+        for (const PixelBox& p : parts) {
+            if (p.contains(want)) return true;
+        }
+        return false;
+    }
+    static long area(const std::vector<PixelBox>& parts) {
+        long a = 0;
+        for (const PixelBox& p : parts) a += p.area();
+        return a;
+    }
+
+    KeepingRenderer target_;
+    FrameRecorder recorder_{target_};
+    RefPtr<Sprite> mover_, still_;
+};
+
+TEST_F(FramePartsTest, OnlyWhatChangedIsRedrawnWithWhatReachesIt) {
+    advanceFrames(1);
+    ASSERT_TRUE(target_.whole);  // nothing to draw over yet
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Rect mustCover;  // old and new place of what changed
+    };
+    auto extra = LayerColor::create(Color4B(255, 255, 0, 255), 50, 60);
+    extra->setPosition(900, 100);
+    const Case cases[] = {
+        {"moved", [&] { mover_->setPosition(150, 120); }, Rect(100, 100, 150, 120)},
+        {"turned pixels", [&] { mover_->getTexture()->replacePixels(solid(1, 2, 3)); },
+         Rect(150, 120, 100, 100)},
+        {"faded", [&] { mover_->setOpacity(90); }, Rect(150, 120, 100, 100)},
+        {"added", [&] { scene().addChild(extra); }, Rect(900, 100, 50, 60)},
+        {"removed", [&] { extra->removeFromParent(); }, Rect(900, 100, 50, 60)},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        advanceFrames(1);
+        EXPECT_FALSE(target_.whole) << c.what;
+        EXPECT_TRUE(covered(target_.parts, c.mustCover)) << c.what;
+        // Far less than the frame, and the square at rest is not drawn again.
+        EXPECT_LT(area(target_.parts), 1080L * 1920 / 10) << c.what;
+        EXPECT_EQ(
+            std::count(target_.textures.begin(), target_.textures.end(), still_->getTexture()), 0)
+            << c.what;
+        EXPECT_FALSE(target_.parts.empty()) << c.what;
+    }
+}
+
+TEST_F(FramePartsTest, FramesThatChangeTooMuchOrLostThePictureAreDrawnWhole) {
+    advanceFrames(1);
+    const std::vector<std::pair<const char*, std::function<void()>>> wholes = {
+        {"clear colour", [&] { director().setClearColor(Color4F(0.5f, 0, 0, 1)); }},
+        {"window size", [&] { director().setFrameSize(Size(540, 960)); }},
+        {"picture lost", [&] { recorder_.invalidate(); }},
+        {"most of the frame",
+         [&] {
+             mover_->setScaleX(1080.0f / 4);  // three quarters of the picture now
+             mover_->setScaleY(1500.0f / 4);
+         }},
+    };
+    for (const auto& [what, change] : wholes) {
+        mover_->setPosition(mover_->getPosition() + Vec2(1, 0));  // something to draw
+        advanceFrames(1);
+        change();
+        advanceFrames(1);
+        EXPECT_TRUE(target_.whole) << what;
+        ASSERT_EQ(recorder_.getLastFrameParts().size(), 1u) << what;
+    }
+}
+
+}  // namespace

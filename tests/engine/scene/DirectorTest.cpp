@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/events/EventDispatcher.h"
+#include "engine/render/FrameRecorder.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/HeadlessAppTest.h"
 
@@ -137,6 +140,85 @@ TEST_F(DirectorTest, StoppedAnimationAndPauseFreezeTheGame) {
     director().resume();
     advanceFrames(3);
     EXPECT_EQ(ticks, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps the quads of the last frame.
+class QuadLog : public NullRenderer {
+public:
+    void beginFrame(Color4F c, Size v, Size f) override {
+        NullRenderer::beginFrame(c, v, f);
+        quads.clear();
+    }
+    void drawQuads(const Texture* t, const Quad* q, size_t n, BlendMode b,
+                   const ShaderProgram* p) override {
+        NullRenderer::drawQuads(t, q, n, b, p);
+        quads.insert(quads.end(), q, q + n);
+    }
+    std::vector<Quad> quads;
+};
+
+TEST_F(DirectorTest, SnappingDrawsNodesOnWholePixelsWithChildrenKeepingTheirPlace) {
+    QuadLog log;
+    director().setRenderer(&log);
+    director().setFrameSize(Size(540, 960));  // a pixel is 2 x 2 design units
+    auto parent = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+    auto child = LayerColor::create(Color4B(0, 255, 0, 255), 20, 20);
+    child->setPosition(33.3f, 10.1f);
+    parent->addChild(child);
+    scene().addChild(parent);
+    auto onGrid = [](float v) { return std::fabs(v / 2 - std::round(v / 2)) < 1e-3f; };
+
+    director().setSnapToPixels(true);
+    float childOffset = 0;
+    for (int k = 0; k < 20; ++k) {
+        const Vec2 at(101.3f + 0.37f * k, 200.7f - 0.29f * k);
+        parent->setPosition(at);
+        advanceFrames(1);
+        ASSERT_EQ(log.quads.size(), 2u);
+        const Quad& p = log.quads[0];
+        const Quad& c = log.quads[1];
+        EXPECT_TRUE(onGrid(p.bl.x) && onGrid(p.bl.y)) << k;
+        EXPECT_LE(std::fabs(p.bl.x - at.x), 1.0f) << k;  // at most half a pixel off
+        EXPECT_LE(std::fabs(p.bl.y - at.y), 1.0f) << k;
+        // The child moves with its parent, never a pixel against it.
+        if (k == 0) childOffset = c.bl.x - p.bl.x;
+        EXPECT_FLOAT_EQ(c.bl.x - p.bl.x, childOffset) << k;
+        EXPECT_FLOAT_EQ(c.tr.x - c.bl.x, 20.0f) << k;  // sizes are kept
+    }
+    // Only the drawing is rounded: the node's own place and touches stay exact.
+    EXPECT_FLOAT_EQ(parent->getPosition().x, 101.3f + 0.37f * 19);
+    EXPECT_NEAR(parent->convertToNodeSpace(Vec2(200, 300)).x, 200 - (101.3f + 0.37f * 19), 1e-3);
+
+    director().setSnapToPixels(false);
+    advanceFrames(1);
+    EXPECT_FALSE(onGrid(log.quads[0].bl.x));
+    director().setRenderer(nullptr);
+}
+
+TEST_F(DirectorTest, SlowMotionOnThePixelGridChangesThePictureOnlyAPixelAtATime) {
+    NullRenderer target;
+    FrameRecorder recorder(target);
+    director().setRenderer(&recorder);
+    director().setFrameSize(Size(540, 960));
+    auto mover = LayerColor::create(Color4B(255, 0, 0, 255), 100, 100);
+    scene().addChild(mover);
+    auto framesDrawnMoving = [&](bool snap) {
+        director().setSnapToPixels(snap);
+        advanceFrames(1);
+        const uint64_t before = recorder.getFramesDrawn();
+        for (int k = 0; k < 40; ++k) {  // 4 design units: two pixels
+            mover->setPosition(mover->getPosition() + Vec2(0.1f, 0));
+            advanceFrames(1);
+        }
+        return recorder.getFramesDrawn() - before;
+    };
+    EXPECT_EQ(framesDrawnMoving(false), 40u);
+    EXPECT_LE(framesDrawnMoving(true), 3u);
+    director().setRenderer(nullptr);
 }
 
 }  // namespace
