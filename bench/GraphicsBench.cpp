@@ -11,6 +11,7 @@
 
 #include "app/GalleryScene.h"
 #include "engine/actions/Actions.h"
+#include "engine/app/PreservedSwaps.h"
 #include "engine/render/FrameRecorder.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -78,10 +79,13 @@ struct GLWindow {
             error = SDL_GetError();
             return;
         }
+        // The window the game opens: EGL where it keeps the picture between swaps.
+        PreservedSwaps::preferEgl();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        window = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        // Shown, as the game's is: a hidden window skips the work of presenting.
+        window = SDL_CreateWindow("bench", 0, 0, 540, 960, SDL_WINDOW_OPENGL);
         if (window) context = SDL_GL_CreateContext(window);
         if (!context) {
             error = SDL_GetError();
@@ -89,6 +93,7 @@ struct GLWindow {
         }
         SDL_GL_SetSwapInterval(0);
         renderer = GLRenderer::create(error);
+        if (renderer) renderer->setWindowKeepsPicture(PreservedSwaps::request());
     }
     ~GLWindow() {
         renderer.reset();
@@ -120,7 +125,9 @@ void BM_DesktopFrame500Sprites50Labels(benchmark::State& state) {
     }
     Director::destroyInstance();
 }
-BENCHMARK(BM_DesktopFrame500Sprites50Labels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopFrame500Sprites50Labels)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 // Frames per second of the gallery drawn into the window, swaps included.
 void BM_DesktopGalleryFramesPerSecond(benchmark::State& state) {
@@ -147,7 +154,7 @@ void BM_DesktopGalleryFramesPerSecond(benchmark::State& state) {
     state.counters["fps"] = frames / seconds;
     Director::destroyInstance();
 }
-BENCHMARK(BM_DesktopGalleryFramesPerSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopGalleryFramesPerSecond)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 }  // namespace
 
@@ -201,7 +208,7 @@ void BM_DesktopScoreCountUpFrame(benchmark::State& state) {
     countUpFrames(state, d, w.window);
     Director::destroyInstance();
 }
-BENCHMARK(BM_DesktopScoreCountUpFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopScoreCountUpFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The busy scene standing still, through the recorder the desktop loop draws with: frames
 // that would repaint the same picture cost a scene walk and no GL (Arg 1), against every
@@ -228,7 +235,11 @@ void BM_DesktopStillSceneFrame(benchmark::State& state) {
     }
     Director::destroyInstance();
 }
-BENCHMARK(BM_DesktopStillSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DesktopStillSceneFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 namespace {
 
@@ -271,29 +282,49 @@ void buildLayeredScene(Director* d) {
     d->runWithScene(scene);
 }
 
-// Every frame drawn (the recorder is told the window lost its picture), as the desktop loop
-// draws a play screen whose stones move.
+// Every frame drawn whole (Arg 0: the recorder is told the window lost its picture), or one
+// stone moving a little each frame with the rest at rest (Arg 1), so a frame redraws only the
+// stone's old and new place over the picture the window keeps.
 void BM_DesktopLayeredFrame(benchmark::State& state) {
     GLWindow& w = glWindow();
     if (!w.renderer) {
         state.SkipWithError(("no GL: " + w.error).c_str());
         return;
     }
+    const bool parts = state.range(0) != 0;
     FrameRecorder recorder(*w.renderer);
     Director::destroyInstance();
     Director* d = Director::getInstance();
     d->setFrameSize(Size(540, 960));
     d->setRenderer(&recorder);
     buildLayeredScene(d);
+    Node* stone = d->getRunningScene()->getChildren().back().get();
     d->mainLoop(1.0f / 60);
+    int step = 0;
     for (auto _ : state) {
-        recorder.invalidate();
+        if (parts) {
+            // Back and forth, so it stays where it started.
+            const float d = step % 2 ? -3.0f : 3.0f;
+            stone->setPosition(stone->getPosition() + Vec2(d, d));
+            ++step;
+        } else {
+            recorder.invalidate();
+        }
         d->mainLoop(1.0f / 60);
         w.renderer->gl().finish();
         SDL_GL_SwapWindow(w.window);
     }
+    state.counters["pixels"] = [&] {
+        double sum = 0;
+        for (const PixelBox& b : recorder.getLastFrameParts()) sum += static_cast<double>(b.area());
+        return sum;
+    }();
     Director::destroyInstance();
 }
-BENCHMARK(BM_DesktopLayeredFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesktopLayeredFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace
