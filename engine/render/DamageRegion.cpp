@@ -6,9 +6,6 @@ namespace engine {
 
 namespace {
 
-// What one more pass over the frame's quads costs, counted in pixels drawn.
-constexpr long kPassPixels = 4096;
-
 // Pixels drawn as one box beyond what the two would draw apart (overlap drawn twice).
 long extraOf(const PixelBox& a, const PixelBox& b) {
     return unite(a, b).area() - a.area() - b.area();
@@ -47,7 +44,7 @@ void DamageRegion::absorb(PixelBox box) {
         grew = false;
         for (size_t i = 0; i < boxes_.size(); ++i) {
             if (boxes_[i].contains(box)) return;
-            if (extraOf(boxes_[i], box) <= kPassPixels) {
+            if (extraOf(boxes_[i], box) <= DamageRegion::kPassPixels) {
                 box = unite(box, boxes_[i]);
                 boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
                 grew = true;

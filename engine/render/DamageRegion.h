@@ -18,6 +18,8 @@ namespace engine {
 class DamageRegion {
 public:
     static constexpr size_t kMaxBoxes = 16;
+    // What one more pass over a frame's quads costs a renderer, counted in pixels drawn.
+    static constexpr long kPassPixels = 4096;
 
     explicit DamageRegion(PixelBox frame) : frame_(frame) {}
 

@@ -95,10 +95,7 @@ void FrameRecorder::endFrame() {
         replay(current_, nullptr);
     } else {
         const DamageRegion parts = findChanges(shown_, current_);
-        // Past this share of the picture, passes over the quads cost more than they save.
-        constexpr long kMostOfTheFrame = 3;  // out of 5
-        const bool most = parts.area() * 5 >= parts.frame().area() * kMostOfTheFrame;
-        replay(current_, most ? nullptr : &parts);
+        replay(current_, cheaperInParts(current_, parts) ? &parts : nullptr);
     }
     ++framesDrawn_;
     std::swap(current_, shown_);
@@ -208,6 +205,22 @@ DamageRegion FrameRecorder::findChanges(const Frame& shown, const Frame& next) {
         for (size_t j = head; j < m - tail; ++j) parts.add(reachNew(j));
     }
     return parts;
+}
+
+bool FrameRecorder::cheaperInParts(const Frame& frame, const DamageRegion& parts) {
+    // The pixels each way paints, a clear included, and what each pass costs besides.
+    const QuadCull geometry(frame.visible, frame.pixels);
+    long whole = parts.frame().area() + DamageRegion::kPassPixels, inParts = 0;
+    for (const PixelBox& box : parts.boxes()) inParts += box.area() + DamageRegion::kPassPixels;
+    for (const QuadCull::Draw& d : drawsOf(frame)) {
+        for (size_t i = d.first; i < d.first + d.count && i < frame.quads.size(); ++i) {
+            const PixelBox r = geometry.reach(frame.quads[i], d.clip);
+            whole += intersect(r, parts.frame()).area();
+            for (const PixelBox& box : parts.boxes()) inParts += intersect(r, box).area();
+        }
+        if (inParts >= whole) return false;
+    }
+    return inParts < whole;
 }
 
 void FrameRecorder::replay(const Frame& frame, const DamageRegion* parts) {

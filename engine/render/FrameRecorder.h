@@ -19,8 +19,9 @@
 // end of both frames are the same, and between them, when both frames have as many quads,
 // each is matched with the one at its place (otherwise all of them differ). A pixel outside
 // every part is then painted by the same quads in the same order as before, so it keeps its
-// colour; inside a part the target redraws everything that reaches it. Frames whose parts
-// would cover most of the picture, or whose size or clear colour changed, are drawn whole.
+// colour; inside a part the target redraws everything that reaches it. Frames that would
+// paint as many pixels in parts as whole (a part's passes counted), and frames whose size or
+// clear colour changed, are drawn whole.
 
 #include <cstdint>
 #include <vector>
@@ -83,6 +84,8 @@ private:
     static std::vector<QuadCull::Draw> drawsOf(const Frame& frame);
     // What of the picture `next` changes from `shown` (same sizes and clear colour).
     static DamageRegion findChanges(const Frame& shown, const Frame& next);
+    // Whether drawing only `parts` of the frame paints fewer pixels than drawing it whole.
+    static bool cheaperInParts(const Frame& frame, const DamageRegion& parts);
 
     Renderer& target_;
     Frame current_, shown_;

@@ -262,7 +262,8 @@ protected:
     void SetUp() override {
         HeadlessAppTest::SetUp();
         director().setRenderer(&recorder_);
-        scene().addChild(LayerColor::create(Color4B(20, 30, 40, 255)));
+        backdrop_ = LayerColor::create(Color4B(20, 30, 40, 255));
+        scene().addChild(backdrop_);
         mover_ = square(Color3B(200, 40, 40), Rect(100, 100, 100, 100));
         still_ = square(Color3B(40, 200, 40), Rect(700, 1500, 200, 200));
     }
@@ -296,6 +297,7 @@ protected:
 
     KeepingRenderer target_;
     FrameRecorder recorder_{target_};
+    RefPtr<LayerColor> backdrop_;
     RefPtr<Sprite> mover_, still_;
 };
 
@@ -332,17 +334,13 @@ TEST_F(FramePartsTest, OnlyWhatChangedIsRedrawnWithWhatReachesIt) {
     }
 }
 
-TEST_F(FramePartsTest, FramesThatChangeTooMuchOrLostThePictureAreDrawnWhole) {
+TEST_F(FramePartsTest, FramesThatChangeEverywhereOrLostThePictureAreDrawnWhole) {
     advanceFrames(1);
     const std::vector<std::pair<const char*, std::function<void()>>> wholes = {
         {"clear colour", [&] { director().setClearColor(Color4F(0.5f, 0, 0, 1)); }},
         {"window size", [&] { director().setFrameSize(Size(540, 960)); }},
         {"picture lost", [&] { recorder_.invalidate(); }},
-        {"most of the frame",
-         [&] {
-             mover_->setScaleX(1080.0f / 4);  // three quarters of the picture now
-             mover_->setScaleY(1500.0f / 4);
-         }},
+        {"all of the picture", [&] { backdrop_->setColor(Color3B(90, 30, 40)); }},
     };
     for (const auto& [what, change] : wholes) {
         mover_->setPosition(mover_->getPosition() + Vec2(1, 0));  // something to draw
