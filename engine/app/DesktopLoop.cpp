@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -439,6 +440,8 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     // Frames that would paint the picture already shown are left out: a still menu costs a
     // scene walk, not a software-rasterised frame and a swap.
     session.recorder = std::make_unique<FrameRecorder>(*session.renderer);
+    const char* whole = std::getenv("TARNWICK_DRAW_WHOLE");
+    session.recorder->setDrawWhole(whole && *whole && std::string(whole) != "0");
     director->setRenderer(session.recorder.get());
     events.onPictureLost([&session] { session.recorder->invalidate(); });
     if (!app.applicationDidFinishLaunching()) {

@@ -82,7 +82,7 @@ void FrameRecorder::requestPixels() {
 
 void FrameRecorder::endFrame() {
     lastDrawn_ = invalid_ || pixelsRequested_ || !haveShown_ || !current_.sameAs(shown_);
-    const bool whole = invalid_ || !haveShown_ || !target_.keepsPicture() ||
+    const bool whole = drawWhole_ || invalid_ || !haveShown_ || !target_.keepsPicture() ||
                        !sameColor(current_.clear, shown_.clear) ||
                        current_.visible != shown_.visible || current_.pixels != shown_.pixels;
     invalid_ = false;

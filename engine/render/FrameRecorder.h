@@ -50,6 +50,8 @@ public:
     // Whether the last frame reached the target (false: it showed what is already there).
     bool wasLastFrameDrawn() const { return lastDrawn_; }
     void invalidate() { invalid_ = true; }
+    // Every frame drawn whole, for telling a drawing fault from a fault of the parts.
+    void setDrawWhole(bool whole) { drawWhole_ = whole; }
     uint64_t getFramesDrawn() const { return framesDrawn_; }
     uint64_t getFramesSkipped() const { return framesSkipped_; }
     // Quads of the last drawn frame left out because they would not have shown.
@@ -91,6 +93,7 @@ private:
     Frame current_, shown_;
     bool haveShown_ = false;
     bool invalid_ = false;
+    bool drawWhole_ = false;
     bool pixelsRequested_ = false;
     bool lastDrawn_ = false;
     uint64_t framesDrawn_ = 0, framesSkipped_ = 0;

@@ -1,0 +1,63 @@
+#!/bin/sh
+# The desktop draws a frame in parts over the picture its window keeps. Through menus, a
+# popup, the item ring, a round with moves and the pause screen, pictures taken on the way
+# must be byte for byte those of the same run with every frame drawn whole
+# (TARNWICK_DRAW_WHOLE=1), both with EGL keeping the window's picture and with GLX and the
+# renderer's canvas. Skipped (77) without xvfb-run.
+set -eu
+bin=$1
+command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 77; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/desktop-parts.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+fail() { echo "desktop_parts: $*" >&2; exit 1; }
+
+# Past the first start, so the run opens on the home menu.
+printf 'tap btn_green\nwait 1\n' > "$work/first.txt"
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$bin" --headless --no-splash --skip-tutorials \
+  --data-dir "$work/player" --script "$work/first.txt" > /dev/null 2>&1 ||
+  fail "the first start did not go through"
+
+run() {  # run NAME [VAR=VALUE...]: the pictures of one run in $work/NAME/
+  name=$1; shift
+  mkdir -p "$work/$name"
+  rm -rf "$work/data"; cp -r "$work/player" "$work/data"
+  sed "s|@|$work/$name/|" > "$work/$name.txt" <<'SCRIPT'
+wait 1
+shot @home.png
+tap sp_pvp
+wait 0.4
+shot @notice.png
+tap sp_ok
+tap sp_single
+wait 0.5
+shot @ring.png
+tap sp_ok
+wait 1
+move L
+move T
+wait 0.3
+shot @round.png
+move D
+wait 1
+shot @dropped.png
+tap btn_pause
+wait 0.4
+shot @pause.png
+SCRIPT
+  env "$@" SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1080x1920x24" \
+    "$bin" --no-splash --skip-tutorials --seed 7 --data-dir "$work/data" \
+    --script "$work/$name.txt" > "$work/$name.log" 2>&1 ||
+    fail "the $name run failed: $(cat "$work/$name.log")"
+}
+
+for mode in egl glx; do
+  if [ $mode = egl ]; then flag=1; else flag=0; fi
+  run "$mode-parts" SDL_VIDEO_X11_FORCE_EGL=$flag
+  run "$mode-whole" SDL_VIDEO_X11_FORCE_EGL=$flag TARNWICK_DRAW_WHOLE=1
+  for shot in home notice ring round dropped pause; do
+    [ -s "$work/$mode-parts/$shot.png" ] || fail "$mode: no picture $shot"
+    cmp -s "$work/$mode-parts/$shot.png" "$work/$mode-whole/$shot.png" ||
+      fail "$mode: the $shot picture drawn in parts differs from the one drawn whole"
+  done
+done
+echo "desktop_parts: the pictures drawn in parts are those drawn whole (EGL and GLX)"
