@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,34 @@ protected:
         Label* l = labelIn(layer, idx, name);
         return l ? l->getString() : "(none)";
     }
+    // Holds an answer back until the test lets it go, so what shows while the request is out
+    // can be seen whatever the threads' timing. It lets go by itself after ten seconds, so a
+    // failed test never leaves the server waiting.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void release() {
+            std::lock_guard<std::mutex> lock(mutex);
+            open = true;
+            opened.notify_all();
+        }
+        void wait() {
+            std::unique_lock<std::mutex> lock(mutex);
+            opened.wait_for(lock, std::chrono::seconds(10), [this] { return open; });
+        }
+    };
+    std::shared_ptr<Gate> answerAfterGate(int status, std::string body) {
+        auto gate = std::make_shared<Gate>();
+        testsupport::LoopbackWebService::Reply reply;
+        reply.status = status;
+        reply.body = std::move(body);
+        service_.handle(kLogPath, [gate, reply](const testsupport::LoopbackWebService::Request&) {
+            gate->wait();
+            return reply;
+        });
+        return gate;
+    }
     void answerWith(int status, std::string body) {
         testsupport::LoopbackWebService::Reply reply;
         reply.status = status;
@@ -136,7 +166,7 @@ TEST_F(HistoryLayerTest, TheServicesLogBecomesOneRowPerBattle) {
         std::to_string(now - 2 * 86400 - 100) + R"(,"result":"1"},)" +
         R"("not a battle",)"
         R"({"fight_name":"Dee","rank_from":"x","rank_to":"4","date_update":"soon","result":2}]})";
-    answerWith(200, log);
+    const auto gate = answerAfterGate(200, log);
 
     HistoryLayer* layer = open();
     ASSERT_NE(layer, nullptr);
@@ -144,6 +174,7 @@ TEST_F(HistoryLayerTest, TheServicesLogBecomesOneRowPerBattle) {
     EXPECT_EQ(platform_->named("trackScreen").at(0)["screenName"], Value("HistoryLayer"));
     EXPECT_EQ(layer->getCaption()->getString(), "Battle Result");
     EXPECT_TRUE(layer->getSpinner()->isAnimating());
+    gate->release();
     ASSERT_TRUE(answered(layer));
     std::vector<testsupport::LoopbackWebService::Request> sent;
     for (const auto& r : service_.requests()) {
