@@ -17,7 +17,7 @@ namespace engine {
 
 class DamageRegion {
 public:
-    static constexpr size_t kMaxBoxes = 16;
+    static constexpr size_t kMaxBoxes = 32;
     // What one more pass over a frame's quads costs a renderer, counted in pixels drawn.
     static constexpr long kPassPixels = 4096;
 
