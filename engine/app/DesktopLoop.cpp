@@ -377,16 +377,19 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     Session session;
 
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, options.surface.red);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, options.surface.green);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, options.surface.blue);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.surface.alpha);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.surface.depth);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.surface.stencil);
+    auto glAttributes = [&options] {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, options.surface.red);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, options.surface.green);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, options.surface.blue);
+        SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, options.surface.alpha);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.surface.depth);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.surface.stencil);
+    };
+    glAttributes();
 
     const WindowPlace place = WindowPlace::remembered(options);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -422,6 +425,14 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     if (!open()) {
         if (!PreservedSwaps::dropEgl()) return 1;
         std::fprintf(stderr, "tarnwick: trying again without EGL\n");
+        // SDL keeps EGL's entry points once it chose them: its video starts again, and with
+        // it the GL settings.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "tarnwick: no video system for a window: %s\n", SDL_GetError());
+            return 1;
+        }
+        glAttributes();
         if (!open()) return 1;
     }
     std::string error;

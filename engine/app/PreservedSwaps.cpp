@@ -42,7 +42,6 @@ void PreservedSwaps::preferEgl() {
 bool PreservedSwaps::dropEgl() {
     if (!preferredEgl) return false;
     preferredEgl = false;
-    SDL_GL_UnloadLibrary();
     SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_OVERRIDE);
     return true;
 }

@@ -16,8 +16,8 @@ class PreservedSwaps {
 public:
     // Before the first GL window: EGL where SDL can choose it.
     static void preferEgl();
-    // EGL could not open a window or context: back to SDL's own choice, for a second try.
-    // False when there was nothing to undo.
+    // EGL could not open a window or context: back to SDL's own choice, for a second try
+    // once SDL's video has started again. False when there was nothing to undo.
     static bool dropEgl();
     // With the window's context current: whether its swaps now keep the picture.
     static bool request();

@@ -3,7 +3,8 @@
 # popup, the item ring, a round with moves and the pause screen, pictures taken on the way
 # must be byte for byte those of the same run with every frame drawn whole
 # (TARNWICK_DRAW_WHOLE=1), both with EGL keeping the window's picture and with GLX and the
-# renderer's canvas. Skipped (77) without xvfb-run.
+# renderer's canvas; and a machine whose EGL cannot open the window falls back to GLX.
+# Skipped (77) without xvfb-run.
 set -eu
 bin=$1
 command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 77; }
@@ -59,5 +60,12 @@ for mode in egl glx; do
     cmp -s "$work/$mode-parts/$shot.png" "$work/$mode-whole/$shot.png" ||
       fail "$mode: the $shot picture drawn in parts differs from the one drawn whole"
   done
+done
+# Where EGL cannot open the window, the game says so, opens it with GLX and draws the same.
+run fallback SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so
+grep -q "trying again without EGL" "$work/fallback.log" || fail "no second try without EGL"
+for shot in home notice ring round dropped pause; do
+  cmp -s "$work/fallback/$shot.png" "$work/glx-whole/$shot.png" ||
+    fail "the $shot picture after the fall-back to GLX differs"
 done
 echo "desktop_parts: the pictures drawn in parts are those drawn whole (EGL and GLX)"
