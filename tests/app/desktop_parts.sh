@@ -8,6 +8,9 @@
 set -eu
 bin=$1
 command -v xvfb-run >/dev/null 2>&1 || { echo "no xvfb-run: skipped"; exit 77; }
+# The test runner picks the offscreen driver where there is no display; these runs want the
+# virtual X server's window.
+unset SDL_VIDEODRIVER
 work=$(mktemp -d "${TMPDIR:-/tmp}/desktop-parts.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "desktop_parts: $*" >&2; exit 1; }
