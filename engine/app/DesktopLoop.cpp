@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "engine/app/Application.h"
@@ -425,10 +426,17 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     if (!open()) {
         if (!PreservedSwaps::dropEgl()) return 1;
         std::fprintf(stderr, "tarnwick: trying again without EGL\n");
-        // SDL keeps EGL's entry points once it chose them: its video starts again, and with
-        // it the GL settings.
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        // SDL keeps EGL's entry points once it chose them: its video starts again on the same
+        // driver, and with it the GL settings. A server that resets when its last client goes
+        // (Xvfb) may refuse the first tries.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        SDL_VideoQuit();
+        bool restarted = false;
+        for (int attempt = 0; attempt < 40 && !restarted; ++attempt) {
+            restarted = SDL_VideoInit(driver.empty() ? nullptr : driver.c_str()) == 0;
+            if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!restarted) {
             std::fprintf(stderr, "tarnwick: no video system for a window: %s\n", SDL_GetError());
             return 1;
         }

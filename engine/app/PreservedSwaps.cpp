@@ -34,6 +34,12 @@ bool alwaysEgl(const char* driver) {
 void PreservedSwaps::preferEgl() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "x11") != 0) return;
+    // Only where there is an EGL library to load: once SDL has tried EGL for a window, it
+    // keeps to it until its video starts again.
+    const char* library = SDL_getenv("SDL_VIDEO_EGL_DRIVER");
+    void* egl = SDL_LoadObject(library && *library ? library : "libEGL.so.1");
+    if (!egl) return;
+    SDL_UnloadObject(egl);
     // The default priority: a value in the environment wins.
     preferredEgl = SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "1", SDL_HINT_DEFAULT) &&
                    SDL_GetHintBoolean(SDL_HINT_VIDEO_X11_FORCE_EGL, SDL_FALSE);

@@ -3,7 +3,8 @@
 # popup, the item ring, a round with moves and the pause screen, pictures taken on the way
 # must be byte for byte those of the same run with every frame drawn whole
 # (TARNWICK_DRAW_WHOLE=1), both with EGL keeping the window's picture and with GLX and the
-# renderer's canvas; and a machine whose EGL cannot open the window falls back to GLX.
+# renderer's canvas; and a machine without EGL, or whose EGL cannot open the window, draws on
+# GLX.
 # Skipped (77) without xvfb-run.
 set -eu
 bin=$1
@@ -64,11 +65,17 @@ for mode in egl glx; do
       fail "$mode: the $shot picture drawn in parts differs from the one drawn whole"
   done
 done
-# Where EGL cannot open the window, the game says so, opens it with GLX and draws the same.
-run fallback SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so
-grep -q "trying again without EGL" "$work/fallback.log" || fail "no second try without EGL"
-for shot in home notice ring round dropped pause; do
-  cmp -s "$work/fallback/$shot.png" "$work/glx-whole/$shot.png" ||
-    fail "the $shot picture after the fall-back to GLX differs"
+# Without an EGL library the game does not try EGL; with one that cannot open the window (a
+# library that is not EGL) it says so, starts SDL's video again on GLX and goes on. Either way
+# it draws what GLX draws.
+run no-egl SDL_VIDEO_EGL_DRIVER=/nonexistent/libEGL.so
+run bad-egl SDL_VIDEO_EGL_DRIVER=libc.so.6
+grep -q "trying again without EGL" "$work/no-egl.log" && fail "EGL tried without a library"
+grep -q "trying again without EGL" "$work/bad-egl.log" || fail "no second try without EGL"
+for run in no-egl bad-egl; do
+  for shot in home notice ring round dropped pause; do
+    cmp -s "$work/$run/$shot.png" "$work/glx-whole/$shot.png" ||
+      fail "$run: the $shot picture differs from GLX's"
+  done
 done
 echo "desktop_parts: the pictures drawn in parts are those drawn whole (EGL and GLX)"
