@@ -91,11 +91,14 @@ void FrameRecorder::endFrame() {
         ++framesSkipped_;
         return;
     }
+    const std::vector<QuadCull::Draw> draws = drawsOf(current_);
     if (whole) {
-        replay(current_, nullptr);
+        replay(current_, draws, nullptr, {});
     } else {
         const DamageRegion parts = findChanges(shown_, current_);
-        replay(current_, cheaperInParts(current_, parts) ? &parts : nullptr);
+        const std::vector<PixelBox> reach = reachOf(current_, draws);
+        const bool inParts = cheaperInParts(parts, reach);
+        replay(current_, draws, inParts ? &parts : nullptr, reach);
     }
     ++framesDrawn_;
     std::swap(current_, shown_);
@@ -207,24 +210,31 @@ DamageRegion FrameRecorder::findChanges(const Frame& shown, const Frame& next) {
     return parts;
 }
 
-bool FrameRecorder::cheaperInParts(const Frame& frame, const DamageRegion& parts) {
-    // The pixels each way paints, a clear included, and what each pass costs besides.
+std::vector<PixelBox> FrameRecorder::reachOf(const Frame& frame,
+                                             const std::vector<QuadCull::Draw>& draws) {
     const QuadCull geometry(frame.visible, frame.pixels);
+    std::vector<PixelBox> reach(frame.quads.size());
+    for (const QuadCull::Draw& d : draws) {
+        for (size_t i = d.first; i < d.first + d.count && i < frame.quads.size(); ++i) {
+            reach[i] = geometry.reach(frame.quads[i], d.clip);
+        }
+    }
+    return reach;
+}
+
+bool FrameRecorder::cheaperInParts(const DamageRegion& parts, const std::vector<PixelBox>& reach) {
+    // The pixels each way paints, a clear included, and what each pass costs besides.
     long whole = parts.frame().area() + DamageRegion::kPassPixels, inParts = 0;
     for (const PixelBox& box : parts.boxes()) inParts += box.area() + DamageRegion::kPassPixels;
-    for (const QuadCull::Draw& d : drawsOf(frame)) {
-        for (size_t i = d.first; i < d.first + d.count && i < frame.quads.size(); ++i) {
-            const PixelBox r = geometry.reach(frame.quads[i], d.clip);
-            whole += intersect(r, parts.frame()).area();
-            for (const PixelBox& box : parts.boxes()) inParts += intersect(r, box).area();
-        }
-        if (inParts >= whole) return false;
+    for (const PixelBox& r : reach) {
+        whole += intersect(r, parts.frame()).area();
+        for (const PixelBox& box : parts.boxes()) inParts += intersect(r, box).area();
     }
     return inParts < whole;
 }
 
-void FrameRecorder::replay(const Frame& frame, const DamageRegion* parts) {
-    const std::vector<QuadCull::Draw> draws = drawsOf(frame);
+void FrameRecorder::replay(const Frame& frame, const std::vector<QuadCull::Draw>& draws,
+                           const DamageRegion* parts, const std::vector<PixelBox>& reach) {
     const QuadCull cull(frame.visible, frame.pixels);
     const QuadCull::Plan plan = cull.plan(draws, frame.quads);
     const std::vector<uint8_t>& keep = plan.keep;
@@ -238,16 +248,6 @@ void FrameRecorder::replay(const Frame& frame, const DamageRegion* parts) {
         const int h = std::max(0, static_cast<int>(std::lround(frame.pixels.height)));
         lastParts_.push_back(PixelBox{0, 0, w, h});
         target_.beginFrame(frame.clear, frame.visible, frame.pixels);
-    }
-    // Per quad, the pixels it may touch, when a part needs to know.
-    std::vector<PixelBox> reach;
-    if (parts) {
-        reach.resize(frame.quads.size());
-        for (const QuadCull::Draw& d : draws) {
-            for (size_t i = d.first; i < d.first + d.count && i < frame.quads.size(); ++i) {
-                reach[i] = cull.reach(frame.quads[i], d.clip);
-            }
-        }
     }
     const size_t passes = parts ? parts->boxes().size() : 1;
     for (size_t pass = 0; pass < passes; ++pass) {

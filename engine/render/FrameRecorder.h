@@ -80,14 +80,18 @@ private:
         std::vector<Quad> quads;
         bool sameAs(const Frame& o) const;
     };
-    // `parts` null: the whole frame.
-    void replay(const Frame& frame, const DamageRegion* parts);
+    // `parts` null: the whole frame; otherwise `reach` holds each quad's reachOf().
+    void replay(const Frame& frame, const std::vector<QuadCull::Draw>& draws,
+                const DamageRegion* parts, const std::vector<PixelBox>& reach);
     // The frame's draws, each with the clip in force.
     static std::vector<QuadCull::Draw> drawsOf(const Frame& frame);
     // What of the picture `next` changes from `shown` (same sizes and clear colour).
     static DamageRegion findChanges(const Frame& shown, const Frame& next);
-    // Whether drawing only `parts` of the frame paints fewer pixels than drawing it whole.
-    static bool cheaperInParts(const Frame& frame, const DamageRegion& parts);
+    // Per quad of the frame, the pixels drawing it may change.
+    static std::vector<PixelBox> reachOf(const Frame& frame,
+                                         const std::vector<QuadCull::Draw>& draws);
+    // Whether drawing only `parts` paints fewer pixels than drawing the frame whole.
+    static bool cheaperInParts(const DamageRegion& parts, const std::vector<PixelBox>& reach);
 
     Renderer& target_;
     Frame current_, shown_;
