@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/render/HalfScale.h"
 #include "engine/render/QuadCull.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
@@ -289,7 +290,7 @@ void GLRenderer::startFrame(Color4F clearColor, Size visible, Size framePixels, 
     frame_ = Size(static_cast<float>(framePixelsWide_), static_cast<float>(framePixelsHigh_));
     sx_ = visible.width > 0 ? frame_.width / visible.width : 0.0f;
     sy_ = visible.height > 0 ? frame_.height / visible.height : 0.0f;
-    halfScale_ = isHalfScale(sx_, sy_);
+    halfScale_ = HalfScale::isHalfScale(sx_, sy_);
     if (visible != visible_) {
         visible_ = visible;
         ++projectionSerial_;
@@ -432,7 +433,7 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
     countSubmission(texture, count, blend, program);
     if (!inFrame_ || !quads || count == 0 || clipEmpty_) return;
 
-    const bool halves = texture && canHalve(*texture);
+    const bool halves = texture && HalfScale::canHalve(*texture);
     // In a window at half scale or less, a file picture draws from its phase-0 halved copy
     // whatever the quad: one copy on the GPU, and the full pixels never decoded (a copy of
     // another phase would need them, and an atlas then had up to four copies). Quads placed
@@ -442,7 +443,7 @@ void GLRenderer::drawQuads(const Texture* texture, const Quad* quads, size_t cou
     const bool scaled = halves && drawsFromScaledCopy(*texture);
     auto phaseOf = [&](const Quad& q) {
         if (!halves) return -1;
-        const int p = halfCopyPhase(q, *texture);
+        const int p = HalfScale::phaseOf(q, *texture, sx_, sy_);
         return scaled && p < 0 ? kAnyPlacement : p;
     };
     // The first upload decodes the picture, and with it learns whether it is opaque.
@@ -668,66 +669,22 @@ const uint8_t kNoTexel[4] = {0, 0, 0, 0};
 
 }  // namespace
 
-bool GLRenderer::isHalfScale(float pixelsPerUnitX, float pixelsPerUnitY) {
-    // A little slack for windows a pixel off the exact half of the design.
-    constexpr float kMost = 0.5f + 1.0f / 1024;
-    return pixelsPerUnitX > 0 && pixelsPerUnitY > 0 && pixelsPerUnitX <= kMost &&
-           pixelsPerUnitY <= kMost;
-}
-
 bool GLRenderer::drawsFromScaledCopy(const Texture& texture) const {
     // Labels and other pictures made in memory keep their full size: text must stay sharp,
     // and they change too often to be worth a second picture.
-    return halfScale_ && texture.canReloadPixels() && canHalve(texture);
-}
-
-bool GLRenderer::canHalve(const Texture& texture) {
-    // Crisp sampling would lose the pixels it is meant to keep.
-    return texture.isLinearFilter() && texture.getPixelsWide() >= 2 && texture.getPixelsHigh() >= 2;
-}
-
-int GLRenderer::halfCopyPhase(const Quad& q, const Texture& texture) const {
-    // Upright, with u along x and v along y (a flip is fine).
-    if (q.bl.x != q.tl.x || q.br.x != q.tr.x || q.bl.y != q.br.y || q.tl.y != q.tr.y ||
-        q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) {
-        return -1;
-    }
-    // Per axis: the pixels spanned against the texels shown must be exactly one to two, and
-    // the picture's own edge must fall on a pixel edge (phase 0) or a pixel's middle (phase
-    // 1), so each pixel covers one 2 x 2 block of texels.
-    constexpr float kTolerance = 1.0f / 64;
-    auto phase = [&](float p0, float p1, float t0, float t1, int texels) {
-        const float pixels = p1 - p0, span = (t1 - t0) * static_cast<float>(texels);
-        if (span == 0 || std::fabs(std::fabs(pixels) * 2 - std::fabs(span)) > kTolerance) {
-            return -1;
-        }
-        const float edge = p0 - t0 * static_cast<float>(texels) * (pixels / span);
-        const float frac = edge - std::floor(edge);
-        if (frac <= kTolerance || frac >= 1 - kTolerance) return 0;
-        if (std::fabs(frac - 0.5f) <= kTolerance) return 1;
-        return -1;
-    };
-    const int px = phase(q.bl.x * sx_, q.br.x * sx_, q.bl.u, q.br.u, texture.getPixelsWide());
-    if (px < 0) return -1;
-    const int py = phase(q.bl.y * sy_, q.tl.y * sy_, q.bl.v, q.tl.v, texture.getPixelsHigh());
-    return py < 0 ? -1 : px + 2 * py;
+    return halfScale_ && texture.canReloadPixels() && HalfScale::canHalve(texture);
 }
 
 GLRenderer::UvMapping GLRenderer::halfCopyMapping(const Texture& texture, int phase) {
-    const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
-    const int ox = phase & 1, oy = phase >> 1;
-    // Texel t of the picture is at (t + phase) / 2 in the copy.
-    const float cw = static_cast<float>(2 * Image::halfSize(w, ox));
-    const float ch = static_cast<float>(2 * Image::halfSize(h, oy));
-    return UvMapping{false, static_cast<float>(w) / cw, static_cast<float>(ox) / cw,
-                     static_cast<float>(h) / ch, static_cast<float>(oy) / ch};
+    const HalfScale::Mapping m = HalfScale::mapping(texture, phase);
+    return UvMapping{false, m.scaleU, m.offsetU, m.scaleV, m.offsetV};
 }
 
 GLuint GLRenderer::prepareTexture(const Texture& texture, int& phase) {
     const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
     if (w <= 0 || h <= 0) return 0;
     const size_t bytes = static_cast<size_t>(w) * h * 4;
-    if (!canHalve(texture)) phase = -1;
+    if (!HalfScale::canHalve(texture)) phase = -1;
 
     // The full-size name is the texture's key here, so it exists even while only a halved
     // copy has been drawn.

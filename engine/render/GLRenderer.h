@@ -94,9 +94,6 @@ public:
     uint64_t getLastFrameDrawCalls() const { return lastFrameDrawCalls_; }
     // Halved copies uploaded so far.
     uint64_t getHalfCopyUploads() const { return halfCopyUploads_; }
-    // Whether a frame of this many pixels per design unit shows the design at half size or
-    // less, where file pictures draw from their halved copies.
-    static bool isHalfScale(float pixelsPerUnitX, float pixelsPerUnitY);
     // GL_VERSION and GL_RENDERER, for the log.
     const std::string& getDescription() const { return description_; }
     const GLFunctions& gl() const { return gl_; }
@@ -137,18 +134,12 @@ private:
     // uploaded if need be; 0 when the texture has nothing drawable. A texture whose full
     // picture is uploaded has no copies, so `phase` comes back as the one to draw with.
     GLuint prepareTexture(const Texture& texture, int& phase);
-    static bool canHalve(const Texture& texture);
     // The phase to ask prepareTexture for when a quad draws from the phase-0 copy at half scale
     // without being placed exactly on it.
     static constexpr int kAnyPlacement = 4;
     // This frame is at half scale and the texture comes from a file: every quad of it draws
     // from a halved copy, and the full picture is not kept on the GPU.
     bool drawsFromScaledCopy(const Texture& texture) const;
-    // The halved copy that shows this quad exactly as the full picture would: the quad is
-    // upright, shows its texels at exactly half a frame pixel each, and every pixel lies over
-    // one 2 x 2 block of texels. Blocks start at the picture's edge (x phase 0) or a texel
-    // before it (1); the result is x phase + 2 * y phase, or -1 for no copy.
-    int halfCopyPhase(const Quad& q, const Texture& texture) const;
     static UvMapping halfCopyMapping(const Texture& texture, int phase);
     // The program to draw with: the node's own once it links, else the default.
     GLuint prepareProgram(const ShaderProgram* program);

@@ -1,21 +1,36 @@
 #pragma once
-// SoftwareRenderer: the headless renderer. It counts what each frame submits and, for a frame
-// whose pixels were asked for (a screen capture), paints it into memory.
+// SoftwareRenderer: paints frames into memory with QuadPainter, for two uses.
 //
-// Every quad the scene graph makes is a rectangle mapped by an affine transform, so each is
-// painted as a parallelogram: a pixel belongs to it when its centre falls inside (half-open
-// edges, so neighbouring slices never paint a seam twice), with bilinear texture sampling,
-// premultiplied blending and the clip rectangles. Shader programs are approximated by their
-// software look (grey, bloom).
+// Headless (Paints::Captures): it counts what each frame submits and paints only a frame whose
+// pixels were asked for (a screen capture), so headless frames stay cheap and a run without
+// captures decodes no picture at all.
+//
+// A window (Paints::EveryFrame): it paints every frame into a picture it keeps from one frame
+// to the next, so a frame that changes in places repaints only those (keepsPicture); the
+// desktop shows the picture through the window's surface. In a window at half scale it draws
+// file pictures from their half-size copies exactly as the GL renderer does (HalfScale), so
+// the two look the same and the full pictures are not kept.
+//
+// Shader programs are approximated by their software look (grey, bloom).
 
-#include "engine/render/Renderer.h"
-
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
+
+#include "engine/render/QuadPainter.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
 class SoftwareRenderer : public Renderer {
 public:
+    enum class Paints { Captures, EveryFrame };
+    explicit SoftwareRenderer(Paints paints = Paints::Captures);
+    ~SoftwareRenderer() override;
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+
     void beginFrame(Color4F clearColor, Size visible, Size framePixels) override;
     void drawQuads(const Texture* texture, const Quad* quads, size_t count, BlendMode blend,
                    const ShaderProgram* program) override;
@@ -23,22 +38,57 @@ public:
     void popClip() override;
     void endFrame() override;
 
+    bool keepsPicture() const override { return paints_ == Paints::EveryFrame; }
+    void beginPartialFrame(Color4F clearColor, Size visible, Size framePixels) override;
+    void redrawOnly(const PixelBox& part) override;
+
     void requestPixels() override { requested_ = true; }
+    // Straight alpha, top row first.
     std::optional<Image> readFramePixels() override;
 
-private:
-    struct PixelRect {
-        int x0, y0, x1, y1;  // half-open
-    };
-    void paint(const Texture* texture, const Quad& q, BlendMode blend, int look);
-    Vec2 toPixels(float x, float y) const;
+    // The picture a window shows (Paints::EveryFrame): premultiplied, top row first; empty
+    // before the first frame.
+    const Image& getPicture() const { return frame_; }
+    // Half-size copies made so far.
+    uint64_t getHalfCopiesMade() const { return halfCopiesMade_; }
 
+private:
+    struct HalfCopy {
+        uint32_t version = 0;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+    };
+    void startFrame(Color4F clearColor, Size visible, Size framePixels, bool keep);
+    // The pixels a quad of `texture` samples and how its texture coordinates reach them.
+    struct Sampled {
+        QuadPainter::Source source;
+        float scaleU = 1, offsetU = 0, scaleV = 1, offsetV = 0;  // of the 0..1 coordinates
+    };
+    bool sampledFrom(const Texture& texture, const Quad& q, Sampled& out);
+    const HalfCopy* halfCopyOf(const Texture& texture);
+    void paint(const Texture* texture, const Quad& q, BlendMode blend, QuadPainter::Look look);
+    Vec2 toPixels(float x, float y) const;
+    void releaseTexture(uint32_t handle);
+    QuadPainter::Target target() { return {frame_.rgba.data(), frame_.width, frame_.height}; }
+
+    const Paints paints_;
     bool requested_ = false;
+    bool capture_ = false;  // this frame's pixels go to readFramePixels()
     bool painting_ = false;
+    bool halfScale_ = false;
     std::optional<Image> last_;
-    Image frame_;  // premultiplied while painting
+    Image frame_;  // premultiplied
+    uint8_t clear_[4] = {0, 0, 0, 0};
     float scale_ = 1.0f;
-    std::vector<PixelRect> clips_;
+    std::vector<PixelBox> clips_;  // rows from the top
+
+    std::mutex releaseMutex_;
+    std::unordered_map<uint32_t, HalfCopy> halfCopies_;  // by the texture's backend handle
+    std::unordered_map<uint32_t, const Texture*> owners_;
+    std::vector<uint32_t> released_;  // handles of textures gone, copies dropped next frame
+    uint32_t nextHandle_ = 1;
+    uint64_t halfCopiesMade_ = 0;
+    bool pixelsDropped_ = false;
 };
 
 }  // namespace engine

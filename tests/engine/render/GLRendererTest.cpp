@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/render/FrameRecorder.h"
+#include "engine/render/HalfScale.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -740,7 +741,7 @@ TEST(GLRendererScale, HalfScaleMeansHalfADesignUnitPerPixelOrLessOnBothAxes) {
         {0.0f, 0.0f, false},    // nothing shown
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(GLRenderer::isHalfScale(c.x, c.y), c.half) << c.x << " x " << c.y;
+        EXPECT_EQ(HalfScale::isHalfScale(c.x, c.y), c.half) << c.x << " x " << c.y;
     }
 }
 
