@@ -131,6 +131,7 @@ const char* CommandLine::usage() {
            "                [--dump-record] [--service URL]\n"
            "                [--web-service URL] [--graph-service URL]\n"
            "                [--record FILE] [--replay FILE] [--fullscreen]\n"
+           "                [--renderer auto|opengl|software]\n"
            "                [--gallery] [--demo widgets]";
 }
 
@@ -157,6 +158,10 @@ const char* CommandLine::helpText() {
         "  --level ID             the campaign level or the puzzle to play, by its id\n"
         "                         (only with --mode campaign or puzzle; without it, level 1)\n"
         "  --fullscreen           the window covers the whole screen (F11 switches back)\n"
+        "  --renderer WHICH       what draws the window: opengl, software (the game's own\n"
+        "                         renderer), or auto (the default: software where OpenGL\n"
+        "                         could only draw in software, as on an X server without\n"
+        "                         direct rendering)\n"
         "  --no-splash            start on the loading screen, without the three seconds of\n"
         "                         the maker's logo\n"
         "  --skip-tutorials       the player has seen every tutorial and mode introduction\n"
@@ -301,6 +306,15 @@ std::optional<CommandLine> CommandLine::parse(const std::vector<std::string>& ar
             cl.level = static_cast<int32_t>(id);
         } else if (a == "--fullscreen") {
             cl.fullscreen = true;
+        } else if (a == "--renderer") {
+            const std::string* v = value("--renderer");
+            if (!v) return std::nullopt;
+            auto r = engine::RendererChoice::parse(*v);
+            if (!r) {
+                error = "--renderer takes auto, opengl or software";
+                return std::nullopt;
+            }
+            cl.renderer = *r;
         } else if (a == "--no-splash") {
             cl.noSplash = true;
         } else if (a == "--skip-tutorials") {

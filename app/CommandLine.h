@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/GameTypes.h"
+#include "engine/app/RendererChoice.h"
 
 struct CommandLine {
     // A board is a few hundred bytes of JSON: a file far larger is refused before it is read.
@@ -31,6 +32,8 @@ struct CommandLine {
     std::optional<int32_t> level;
     // The window over the whole screen (F11 switches at any time).
     bool fullscreen = false;
+    // Which renderer draws the window: auto, opengl or software.
+    engine::WindowRenderer renderer = engine::WindowRenderer::Auto;
     // A normal start without the splash: straight to the loading screen.
     bool noSplash = false;
     // The record says every tutorial and mode introduction has been seen.

@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
         desktop.quitAfter = options->quitAfter;
         desktop.screenshot = options->screenshot;
         desktop.fullscreen = options->fullscreen;
+        desktop.renderer = options->renderer;
         // Scripted runs open where a player's would not move them: the window's place is the
         // player's, not a test's.
         if (runner || player) desktop.rememberUnder.clear();

@@ -15,10 +15,13 @@
 #include "engine/app/Application.h"
 #include "engine/app/GamepadInput.h"
 #include "engine/app/PreservedSwaps.h"
+#include "engine/app/RendererChoice.h"
+#include "engine/app/WindowSurface.h"
 #include "engine/base/Clock.h"
 #include "engine/events/KeyCode.h"
 #include "engine/render/FrameRecorder.h"
 #include "engine/render/GLRenderer.h"
+#include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/storage/PreferenceStore.h"
 
@@ -71,6 +74,9 @@ struct Session {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::unique_ptr<GLRenderer> renderer;
+    // Instead of GL: the picture painted in memory, and the window's surface it shows on.
+    std::unique_ptr<SoftwareRenderer> software;
+    std::optional<WindowSurface> surface;
     std::unique_ptr<FrameRecorder> recorder;
 
     ~Session() {
@@ -81,6 +87,7 @@ struct Session {
         recorder.reset();
         // The renderer deletes its GL objects, so the context must still be there.
         renderer.reset();
+        software.reset();
         if (context) SDL_GL_DeleteContext(context);
         if (window) SDL_DestroyWindow(window);
         // Only what run() started: the audio device has its own share of SDL.
@@ -97,7 +104,11 @@ struct Metrics {
         Metrics m;
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
-        SDL_GL_GetDrawableSize(window, &m.pixelsWide, &m.pixelsHigh);
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) {
+            SDL_GL_GetDrawableSize(window, &m.pixelsWide, &m.pixelsHigh);
+        } else {
+            SDL_GetWindowSizeInPixels(window, &m.pixelsWide, &m.pixelsHigh);
+        }
         if (w > 0 && h > 0) {
             m.scaleX = static_cast<float>(m.pixelsWide) / static_cast<float>(w);
             m.scaleY = static_cast<float>(m.pixelsHigh) / static_cast<float>(h);
@@ -393,64 +404,121 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     glAttributes();
 
     const WindowPlace place = WindowPlace::remembered(options);
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int width = place.width, height = place.height;
-    // EGL can keep the window's picture between swaps, so only what changed is drawn.
-    PreservedSwaps::preferEgl();
-    auto open = [&]() -> bool {
+
+    WindowRenderer asked = options.renderer;
+    if (asked == WindowRenderer::Auto) {
+        if (const char* name = std::getenv("TARNWICK_RENDERER"); name && *name) {
+            if (auto r = RendererChoice::parse(name)) {
+                asked = *r;
+            } else {
+                std::fprintf(stderr,
+                             "tarnwick: TARNWICK_RENDERER=%s is not auto, opengl or software; "
+                             "choosing as for auto\n",
+                             name);
+            }
+        }
+    }
+    const RendererChoice::Decision choice = RendererChoice::decide(
+        asked, asked == WindowRenderer::Auto ? RendererChoice::gather() : RendererChoice::Facts{});
+
+    // The software renderer's window: no GL at all, so no GL driver is ever loaded.
+    auto openSoftware = [&]() -> bool {
+        // SDL would otherwise open a GL context to see whether to show the surface through a
+        // GL texture, loading the very driver this renderer is here to avoid.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         session.window =
             SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
-        if (!session.window && options.surface.depth + options.surface.stencil > 0) {
-            // Some drivers offer no such buffers; the 2D game draws without them.
-            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-            session.window =
-                SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, flags);
-        }
         if (!session.window) {
             std::fprintf(stderr, "tarnwick: could not open a %d x %d window: %s\n", width, height,
                          SDL_GetError());
             return false;
         }
-        session.context = SDL_GL_CreateContext(session.window);
-        if (!session.context) {
-            std::fprintf(stderr, "tarnwick: could not create an OpenGL ES 2 context: %s\n",
-                         SDL_GetError());
+        session.software = std::make_unique<SoftwareRenderer>(SoftwareRenderer::Paints::EveryFrame);
+        session.surface.emplace(session.window);
+        return true;
+    };
+    auto openGl = [&]() -> bool {
+        // EGL can keep the window's picture between swaps, so only what changed is drawn.
+        PreservedSwaps::preferEgl();
+        auto open = [&]() -> bool {
+            const Uint32 glFlags = flags | SDL_WINDOW_OPENGL;
+            session.window =
+                SDL_CreateWindow(options.title.c_str(), place.x, place.y, width, height, glFlags);
+            if (!session.window && options.surface.depth + options.surface.stencil > 0) {
+                // Some drivers offer no such buffers; the 2D game draws without them.
+                SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+                SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+                session.window = SDL_CreateWindow(options.title.c_str(), place.x, place.y, width,
+                                                  height, glFlags);
+            }
+            if (!session.window) {
+                std::fprintf(stderr, "tarnwick: could not open a %d x %d window: %s\n", width,
+                             height, SDL_GetError());
+                return false;
+            }
+            session.context = SDL_GL_CreateContext(session.window);
+            if (!session.context) {
+                std::fprintf(stderr, "tarnwick: could not create an OpenGL ES 2 context: %s\n",
+                             SDL_GetError());
+                SDL_DestroyWindow(session.window);
+                session.window = nullptr;
+                return false;
+            }
+            return true;
+        };
+        if (!open()) {
+            if (!PreservedSwaps::dropEgl()) return false;
+            std::fprintf(stderr, "tarnwick: trying again without EGL\n");
+            // SDL keeps EGL's entry points once it chose them: its video starts again on the
+            // same driver, and with it the GL settings. A server that resets when its last
+            // client goes (Xvfb) may refuse the first tries.
+            const std::string driver =
+                SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+            SDL_VideoQuit();
+            bool restarted = false;
+            for (int attempt = 0; attempt < 40 && !restarted; ++attempt) {
+                restarted = SDL_VideoInit(driver.empty() ? nullptr : driver.c_str()) == 0;
+                if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            if (!restarted) {
+                std::fprintf(stderr, "tarnwick: no video system for a window: %s\n",
+                             SDL_GetError());
+                return false;
+            }
+            glAttributes();
+            if (!open()) return false;
+        }
+        std::string error;
+        session.renderer = GLRenderer::create(error);
+        if (!session.renderer) {
+            std::fprintf(stderr, "tarnwick: OpenGL is not usable: %s\n", error.c_str());
+            SDL_GL_DeleteContext(session.context);
+            session.context = nullptr;
             SDL_DestroyWindow(session.window);
             session.window = nullptr;
             return false;
         }
         return true;
     };
-    if (!open()) {
-        if (!PreservedSwaps::dropEgl()) return 1;
-        std::fprintf(stderr, "tarnwick: trying again without EGL\n");
-        // SDL keeps EGL's entry points once it chose them: its video starts again on the same
-        // driver, and with it the GL settings. A server that resets when its last client goes
-        // (Xvfb) may refuse the first tries.
-        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-        SDL_VideoQuit();
-        bool restarted = false;
-        for (int attempt = 0; attempt < 40 && !restarted; ++attempt) {
-            restarted = SDL_VideoInit(driver.empty() ? nullptr : driver.c_str()) == 0;
-            if (!restarted) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!restarted) {
-            std::fprintf(stderr, "tarnwick: no video system for a window: %s\n", SDL_GetError());
-            return 1;
-        }
-        glAttributes();
-        if (!open()) return 1;
+
+    bool vsync = false;
+    if (choice.renderer == WindowRenderer::Software) {
+        std::fprintf(stderr, "tarnwick: drawing in software: %s\n", choice.why.c_str());
+        if (!openSoftware()) return 1;
+    } else if (openGl()) {
+        vsync = SDL_GL_SetSwapInterval(1) == 0;
+        session.renderer->setWindowKeepsPicture(PreservedSwaps::request());
+    } else {
+        // Asked for, OpenGL must be there; otherwise the game still has a way to draw.
+        if (asked == WindowRenderer::OpenGL) return 1;
+        std::fprintf(stderr, "tarnwick: drawing in software instead\n");
+        if (!openSoftware()) return 1;
     }
-    std::string error;
-    session.renderer = GLRenderer::create(error);
-    if (!session.renderer) {
-        std::fprintf(stderr, "tarnwick: OpenGL is not usable: %s\n", error.c_str());
-        return 1;
-    }
-    bool vsync = SDL_GL_SetSwapInterval(1) == 0;
-    session.renderer->setWindowKeepsPicture(PreservedSwaps::request());
+    Renderer& target = session.software ? static_cast<Renderer&>(*session.software)
+                                        : static_cast<Renderer&>(*session.renderer);
 
     Director* director = Director::getInstance();
     // Slow motion then changes the picture only a pixel at a time, and what rests stays sharp.
@@ -458,7 +526,7 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
     EventPump events(app, *director, session.window, options);
     // Frames that would paint the picture already shown are left out: a still menu costs a
     // scene walk, not a software-rasterised frame and a swap.
-    session.recorder = std::make_unique<FrameRecorder>(*session.renderer);
+    session.recorder = std::make_unique<FrameRecorder>(target);
     const char* whole = std::getenv("TARNWICK_DRAW_WHOLE");
     session.recorder->setDrawWhole(whole && *whole && std::string(whole) != "0");
     director->setRenderer(session.recorder.get());
@@ -485,7 +553,14 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
         if (stepping) Clock::gameTimePassed(dt);
         gameTime += dt;
         // A minimised window may never present; its frame is dropped instead.
-        if (drew && !events.isMinimized()) SDL_GL_SwapWindow(session.window);
+        if (drew && !events.isMinimized()) {
+            if (session.software) {
+                session.surface->show(session.software->getPicture(),
+                                      session.recorder->getLastFrameParts(), false);
+            } else {
+                SDL_GL_SwapWindow(session.window);
+            }
+        }
         if (director->isEnding()) break;
         if (options.afterFrame && options.afterFrame()) break;
 

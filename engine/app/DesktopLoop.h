@@ -1,5 +1,6 @@
 #pragma once
-// DesktopLoop: runs the game in an SDL2 window with OpenGL ES 2 rendering.
+// DesktopLoop: runs the game in an SDL2 window, drawn with OpenGL ES 2 or, where OpenGL could
+// only draw in software, with the game's own software renderer (RendererChoice).
 //
 // The window is portrait and resizable; the frame is its drawable size in pixels (high-DPI
 // aware), and the director's design resolution keeps the full height visible whatever the
@@ -14,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/app/RendererChoice.h"
 #include "engine/events/KeyCode.h"
 #include "engine/events/Touch.h"
 #include "engine/math/Vec2.h"
@@ -46,6 +48,8 @@ struct DesktopRunOptions {
     struct Surface {
         int red = 8, green = 8, blue = 8, alpha = 8, depth = 24, stencil = 8;
     } surface;
+    // Which renderer draws; Auto also listens to TARNWICK_RENDERER ("opengl", "software").
+    WindowRenderer renderer = WindowRenderer::Auto;
     // Keep the window's size and place in the preference store under these keys' prefix and
     // open the next run there (when it still fits a display); empty: never.
     std::string rememberUnder = "window";
@@ -53,8 +57,9 @@ struct DesktopRunOptions {
 
 class DesktopLoop {
 public:
-    // Returns the process exit code: 0, or 1 when there is no window, no GL context, or the
-    // application refused to start (a message on stderr says which).
+    // Returns the process exit code: 0, or 1 when there is no window, OpenGL was asked for and
+    // is not usable, or the application refused to start (a message on stderr says which).
+    // OpenGL that fails when it was not asked for gives way to the software renderer.
     static int run(Application& app, const DesktopRunOptions& options);
 };
 

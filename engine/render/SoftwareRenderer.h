@@ -49,8 +49,9 @@ public:
     // The picture a window shows (Paints::EveryFrame): premultiplied, top row first; empty
     // before the first frame.
     const Image& getPicture() const { return frame_; }
-    // Half-size copies made so far.
+    // Half-size copies made so far, and those held now (a texture's goes with it).
     uint64_t getHalfCopiesMade() const { return halfCopiesMade_; }
+    size_t getHalfCopiesHeld() const { return halfCopies_.size(); }
 
 private:
     struct HalfCopy {

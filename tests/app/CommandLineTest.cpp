@@ -40,6 +40,9 @@ TEST(CommandLine, ParsesTheOptionsAndRejectsWhatItDoesNotKnow) {
     EXPECT_FALSE(none->now);
     EXPECT_FALSE(none->dataDir);
     EXPECT_FALSE(none->help);
+    EXPECT_EQ(none->renderer, engine::WindowRenderer::Auto);
+    EXPECT_EQ(CommandLine::parse({"--renderer", "software"}, error)->renderer,
+              engine::WindowRenderer::Software);
 
     for (auto bad : std::vector<std::vector<std::string>>{{"--frobnicate"},
                                                           {"--seed"},
@@ -98,6 +101,8 @@ TEST(CommandLine, ScriptedRunOptionsTakeTheirValuesAndPathsAreFromTheCurrentFold
              {{"--moves", "T", "--script", "a.txt"}, "cannot be used together"},
              {{"--gallery", "--script", "a.txt"}, "--gallery has no screens to script"},
              {{"--moves", "D", "--gallery"}, "--gallery has no screens to script"},
+             {{"--renderer"}, "--renderer needs a value"},
+             {{"--renderer", "vulkan"}, "--renderer takes auto, opengl or software"},
          }) {
         error.clear();
         EXPECT_FALSE(CommandLine::parse(bad.args, error)) << bad.args[0];

@@ -20,9 +20,14 @@
 #include "engine/sprite/Sprite.h"
 #include "engine/sprite/SpriteFrameCache.h"
 #include "engine/storage/FileUtils.h"
+#include "tests/support/FrameScenes.h"
 #include "tests/support/HeadlessAppTest.h"
 
 using namespace engine;
+using testsupport::ClipNode;
+using testsupport::expectPartsMatchWhole;
+using testsupport::solidTexture;
+using testsupport::spriteAt;
 
 namespace {
 
@@ -37,43 +42,10 @@ constexpr Color4B kYellow{255, 255, 0, 255};
 constexpr Color4B kWhite{255, 255, 255, 255};
 constexpr Color4B kBlack{0, 0, 0, 255};
 
-// Clips its children to its own content rectangle, as a scrolling list will.
-class ClipNode : public Node {
-public:
-    void visit(Renderer& renderer, const AffineTransform& parentToWorld,
-               bool parentMoved) override {
-        if (!isVisible()) return;
-        AffineTransform toWorld = parentToWorld * getNodeToParentTransform();
-        renderer.pushClip(toWorld.apply(Rect(Vec2(), getContentSize())));
-        Node::visit(renderer, parentToWorld, parentMoved);
-        renderer.popClip();
-    }
-};
-
-RefPtr<Texture> solidTexture(Color4B c, int w = 1, int h = 1) {
-    Image image(w, h);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = image.pixel(x, y);
-            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
-        }
-    }
-    return Texture::create(image);
-}
-
 RefPtr<LayerColor> layer(Color4B c, Rect r) {
     auto l = LayerColor::create(c, r.size.width, r.size.height);
     l->setPosition(r.origin);
     return l;
-}
-
-RefPtr<Sprite> spriteAt(RefPtr<Texture> texture, Rect r) {
-    auto s = Sprite::createWithTexture(std::move(texture));
-    s->setAnchorPoint(Vec2(0, 0));
-    s->setPosition(r.origin);
-    s->setScaleX(r.size.width / s->getContentSize().width);
-    s->setScaleY(r.size.height / s->getContentSize().height);
-    return s;
 }
 
 const char* const kVertexShader = R"(
@@ -857,67 +829,19 @@ TEST_F(GLRendererTest, FilePicturePlacedMidPixelAtHalfScaleStaysSharp) {
 // Frames drawn in parts over the kept picture (the canvas, or a window that keeps it) must
 // come out exactly as the same frames drawn whole.
 TEST_F(GLRendererTest, FramesDrawnInPartsMatchTheSameFramesDrawnWhole) {
-    Image grad(32, 32);
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            uint8_t* p = grad.pixel(x, y);
-            p[0] = static_cast<uint8_t>(x * 8), p[1] = static_cast<uint8_t>(y * 8), p[2] = 60;
-            p[3] = static_cast<uint8_t>(x < 4 ? 120 : 255);
-        }
-    }
     for (const bool windowKeeps : {false, true}) {
         SCOPED_TRACE(windowKeeps ? "the window keeps the picture" : "a canvas keeps it");
-        scene().removeAllChildren();
         gl_->setWindowKeepsPicture(windowKeeps);
         FrameRecorder recorder(*gl_);
         director().setRenderer(&recorder);
-
-        scene().addChild(spriteAt(Texture::create(grad), Rect(0, 0, 1080, 1920)));
-        auto mover = spriteAt(Texture::create(grad), Rect(100, 300, 230, 170));
-        scene().addChild(mover);
-        auto turner = spriteAt(solidTexture(kYellow, 2, 2), Rect(600, 600, 200, 120));
-        scene().addChild(turner);
-        auto glow = spriteAt(solidTexture(Color4B{60, 0, 90, 255}), Rect(500, 1200, 300, 300));
-        glow->setBlendMode(BlendMode::Additive);
-        scene().addChild(glow);
-        auto clip = makeRef<ClipNode>();
-        clip->setPosition(Vec2(200, 1400));
-        clip->setContentSize(Size(400, 300));
-        auto clipped = spriteAt(Texture::create(grad), Rect(-50, -50, 300, 300));
-        clip->addChild(clipped);
-        scene().addChild(clip);
-
-        auto capture = [&] {
-            gl_->requestPixels();
-            advanceFrames(1);
-            return gl_->readFramePixels().value_or(Image());
-        };
-        capture();
-        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-            {"a move by part of a pixel",
-             [&] { mover->setPosition(mover->getPosition() + Vec2(7, 3)); }},
-            {"a turn", [&] { turner->setRotation(17); }},
-            {"a glow fading", [&] { glow->setOpacity(140); }},
-            {"a move inside the clip", [&] { clipped->setPosition(Vec2(130, 40)); }},
-            {"new pixels", [&] { turner->getTexture()->replacePixels(grad); }},
-            {"one gone", [&] { mover->removeFromParent(); }},
-            {"two moves far apart",
-             [&] {
-                 turner->setPosition(Vec2(30, 1700));
-                 glow->setPosition(Vec2(820, 90));
-             }},
-        };
-        for (const auto& [what, step] : steps) {
-            step();
-            const Image parts = capture();
-            const auto& drawn = recorder.getLastFrameParts();
-            const bool partial = drawn.size() != 1 || drawn[0].area() < kFrameWide * kFrameHigh;
-            EXPECT_TRUE(partial) << what << ": drawn whole, nothing tested";
-            recorder.invalidate();
-            const Image whole = capture();
-            ASSERT_FALSE(parts.empty() || whole.empty()) << what;
-            EXPECT_TRUE(parts.rgba == whole.rgba) << what;
-        }
+        expectPartsMatchWhole(
+            scene(), recorder,
+            [&] {
+                gl_->requestPixels();
+                advanceFrames(1);
+                return gl_->readFramePixels().value_or(Image());
+            },
+            kFrameWide, kFrameHigh);
         director().setRenderer(gl_.get());
     }
     gl_->setWindowKeepsPicture(false);
