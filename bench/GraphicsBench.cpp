@@ -327,4 +327,33 @@ BENCHMARK(BM_DesktopLayeredFrame)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
+// The same frames painted by the window's software renderer (what the desktop draws with
+// where OpenGL could only draw in software), without the window: whole (Arg 0) or with one
+// stone moving (Arg 1).
+void BM_SoftwareWindowLayeredFrame(benchmark::State& state) {
+    const bool parts = state.range(0) != 0;
+    SoftwareRenderer renderer(SoftwareRenderer::Paints::EveryFrame);
+    FrameRecorder recorder(renderer);
+    Director::destroyInstance();
+    Director* d = Director::getInstance();
+    d->setFrameSize(Size(540, 960));
+    d->setRenderer(&recorder);
+    buildLayeredScene(d);
+    Node* stone = d->getRunningScene()->getChildren().back().get();
+    d->mainLoop(1.0f / 60);
+    int step = 0;
+    for (auto _ : state) {
+        if (parts) {
+            const float d = step % 2 ? -3.0f : 3.0f;
+            stone->setPosition(stone->getPosition() + Vec2(d, d));
+            ++step;
+        } else {
+            recorder.invalidate();
+        }
+        d->mainLoop(1.0f / 60);
+    }
+    Director::destroyInstance();
+}
+BENCHMARK(BM_SoftwareWindowLayeredFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

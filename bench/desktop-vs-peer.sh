@@ -11,9 +11,11 @@
 #                  the picture on screen, so this is the CPU per displayed frame for both.
 #   peak memory    maximum resident set size of the whole run (GNU time).
 #   first frame    launch to the first picture: Tarnwick prints the wall clock when its first
-#                  frame has been painted (TARNWICK_REPORT_FIRST_FRAME=1); for the peer, the
+#                  frame has gone to the window (TARNWICK_REPORT_FIRST_FRAME=1); for the peer, the
 #                  moment its window first maps (xdotool search --sync --onlyvisible).
-# Prints every run, the medians and Tarnwick's ratios to the peer.
+# Prints every run, the medians and Tarnwick's ratios to the peer. Under Xvfb (no direct
+# rendering) Tarnwick draws with its own software renderer; TARNWICK_RENDERER=opengl in the
+# environment measures its OpenGL path instead.
 #
 # Usage: bench/desktop-vs-peer.sh [TARNWICK_BINARY]   (default: build/bin/tarnwick)
 # Environment: RUNS (3), WINDOW (10), SETTLE (4). Needs xvfb-run, xdotool and GNU time; installs

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,17 @@ KeyCode translateKey(SDL_Keycode key) {
         default:
             return KeyCode::Unknown;
     }
+}
+
+// For start-up measurements (TARNWICK_REPORT_FIRST_FRAME=1): the wall clock once the first
+// picture has gone to the window.
+void reportFirstFrame() {
+    const char* report = std::getenv("TARNWICK_REPORT_FIRST_FRAME");
+    if (!report || !*report || std::string(report) == "0") return;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::fprintf(stderr, "tarnwick: first frame drawn at %lld.%09ld\n",
+                 static_cast<long long>(now.tv_sec), now.tv_nsec);
 }
 
 // Everything SDL gave us, handed back in reverse order whatever way the run ends.
@@ -538,6 +550,7 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
 
     double gameTime = 0;
     int unpacedFrames = 0;
+    bool firstShown = false;
     auto last = SteadyClock::now();
     while (events.pump()) {
         if (options.quitAfter && gameTime >= *options.quitAfter - 1e-9) break;
@@ -559,6 +572,10 @@ int DesktopLoop::run(Application& app, const DesktopRunOptions& options) {
                                       session.recorder->getLastFrameParts(), false);
             } else {
                 SDL_GL_SwapWindow(session.window);
+            }
+            if (!firstShown) {
+                firstShown = true;
+                reportFirstFrame();
             }
         }
         if (director->isEnding()) break;

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "engine/render/HalfScale.h"
 #include "engine/render/QuadCull.h"
@@ -562,19 +561,6 @@ void GLRenderer::endFrame() {
         pixelsDropped_ = false;
     }
     lastFrameDrawCalls_ = drawCalls_;
-    if (!firstFrameReported_) {
-        firstFrameReported_ = true;
-        // For start-up measurements: the wall clock once the first picture is really painted
-        // (the software rasteriser paints only when made to finish).
-        const char* report = std::getenv("TARNWICK_REPORT_FIRST_FRAME");
-        if (report && *report && std::string(report) != "0") {
-            gl_.finish();
-            timespec now{};
-            clock_gettime(CLOCK_REALTIME, &now);
-            std::fprintf(stderr, "tarnwick: first frame drawn at %lld.%09ld\n",
-                         static_cast<long long>(now.tv_sec), now.tv_nsec);
-        }
-    }
     if (pixelsRequested_ && framePixelsWide_ > 0 && framePixelsHigh_ > 0) {
         // Read before the swap: afterwards the back buffer's content is undefined.
         Image image(framePixelsWide_, framePixelsHigh_);

@@ -211,7 +211,6 @@ private:
     bool pixelsDropped_ = false;
     uint64_t drawCalls_ = 0, lastFrameDrawCalls_ = 0;
     uint64_t halfCopyUploads_ = 0;
-    bool firstFrameReported_ = false;
 
     // Release hooks may fire on any thread that drops the last handle: names wait here for
     // the next frame, and the owners are remembered so a renderer going away can forget its

@@ -28,14 +28,17 @@ void unpremultiply(Image& image) {
 }  // namespace
 
 SoftwareRenderer::SoftwareRenderer(Paints paints) : paints_(paints) {
-    // Only a window's renderer keeps copies of textures, and so needs to hear when they go.
-    if (paints_ == Paints::EveryFrame) {
+    // Only a window's renderer keeps copies of textures, and so needs to hear when they go;
+    // while another renderer listens (a GL one alive beside it), it draws from the pictures
+    // themselves instead.
+    if (paints_ == Paints::EveryFrame && !Texture::onBackendRelease) {
         Texture::onBackendRelease = [this](uint32_t handle) { releaseTexture(handle); };
+        tracksTextures_ = true;
     }
 }
 
 SoftwareRenderer::~SoftwareRenderer() {
-    if (paints_ != Paints::EveryFrame) return;
+    if (!tracksTextures_) return;
     Texture::onBackendRelease = nullptr;
     // Textures that outlive us must not keep handles a later renderer would misread.
     std::lock_guard<std::mutex> lock(releaseMutex_);
@@ -155,7 +158,8 @@ const SoftwareRenderer::HalfCopy* SoftwareRenderer::halfCopyOf(const Texture& te
 bool SoftwareRenderer::sampledFrom(const Texture& texture, const Quad& q, Sampled& out) {
     const int w = texture.getPixelsWide(), h = texture.getPixelsHigh();
     if (w <= 0 || h <= 0) return false;
-    if (halfScale_ && texture.canReloadPixels() && HalfScale::canHalve(texture)) {
+    if (halfScale_ && tracksTextures_ && texture.canReloadPixels() &&
+        HalfScale::canHalve(texture)) {
         const HalfCopy* copy = halfCopyOf(texture);
         if (!copy) return false;
         // As the GL renderer draws it: quads on the half-size grid texel for pixel, those

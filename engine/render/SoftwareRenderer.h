@@ -9,7 +9,9 @@
 // to the next, so a frame that changes in places repaints only those (keepsPicture); the
 // desktop shows the picture through the window's surface. In a window at half scale it draws
 // file pictures from their half-size copies exactly as the GL renderer does (HalfScale), so
-// the two look the same and the full pictures are not kept.
+// the two look the same and the full pictures are not kept. Copies need to hear when their
+// texture goes (Texture::onBackendRelease, one listener at a time): a window renderer made
+// while a GL renderer listens draws from the full pictures instead.
 //
 // Shader programs are approximated by their software look (grey, bloom).
 
@@ -73,6 +75,7 @@ private:
     QuadPainter::Target target() { return {frame_.rgba.data(), frame_.width, frame_.height}; }
 
     const Paints paints_;
+    bool tracksTextures_ = false;  // holds Texture::onBackendRelease, so may keep copies
     bool requested_ = false;
     bool capture_ = false;  // this frame's pixels go to readFramePixels()
     bool painting_ = false;
