@@ -354,6 +354,10 @@ void BM_SoftwareWindowLayeredFrame(benchmark::State& state) {
     }
     Director::destroyInstance();
 }
-BENCHMARK(BM_SoftwareWindowLayeredFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftwareWindowLayeredFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "engine/render/HalfScale.h"
 #include "engine/render/ShaderProgram.h"
@@ -28,6 +29,10 @@ void unpremultiply(Image& image) {
 }  // namespace
 
 SoftwareRenderer::SoftwareRenderer(Paints paints) : paints_(paints) {
+    if (paints_ == Paints::EveryFrame) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        bands_ = std::make_unique<PaintBands>(static_cast<int>(std::clamp(cores, 1u, 8u)));
+    }
     // Only a window's renderer keeps copies of textures, and so needs to hear when they go;
     // while another renderer listens (a GL one alive beside it), it draws from the pictures
     // themselves instead.
@@ -87,7 +92,8 @@ void SoftwareRenderer::startFrame(Color4F clear, Size visible, Size framePixels,
     clear_[2] = clamp255(clear.b * clear.a * 255);
     clear_[3] = clamp255(clear.a * 255);
     const PixelBox whole{0, 0, w, h};
-    if (!keep) QuadPainter::fill(target(), whole, clear_);
+    ops_.clear();
+    if (!keep) fillPart(whole);
     clips_.push_back(whole);
 }
 
@@ -96,7 +102,7 @@ void SoftwareRenderer::redrawOnly(const PixelBox& part) {
     // The part counts rows up from the bottom, as a frame does; the picture from the top.
     const PixelBox rows{part.x0, frame_.height - part.y1, part.x1, frame_.height - part.y0};
     const PixelBox box = intersect(rows, PixelBox{0, 0, frame_.width, frame_.height});
-    QuadPainter::fill(target(), box, clear_);
+    fillPart(box);
     clips_.assign(1, box);
 }
 
@@ -202,12 +208,52 @@ void SoftwareRenderer::paint(const Texture* texture, const Quad& q, BlendMode bl
     shape.color[1] = q.bl.color.g;
     shape.color[2] = q.bl.color.b;
     shape.color[3] = q.bl.color.a;
-    QuadPainter::paint(target(), clips_.back(), sampled.source, shape, blend, look);
+    if (bands_) {
+        ops_.push_back(Op{clips_.back(), false, sampled.source, shape, blend, look});
+    } else {
+        QuadPainter::paint(target(), clips_.back(), sampled.source, shape, blend, look);
+    }
+}
+
+void SoftwareRenderer::fillPart(const PixelBox& box) {
+    if (bands_) {
+        ops_.push_back(Op{box, true, {}, {}, BlendMode::Normal, QuadPainter::Look::Plain});
+    } else {
+        QuadPainter::fill(target(), box, clear_);
+    }
+}
+
+void SoftwareRenderer::flushOps() {
+    if (ops_.empty()) return;
+    // Only the rows of the parts, and as much to paint as they hold.
+    int top = frame_.height, bottom = 0;
+    int64_t pixels = 0;
+    for (const Op& op : ops_) {
+        if (op.clip.empty()) continue;
+        top = std::min(top, op.clip.y0);
+        bottom = std::max(bottom, op.clip.y1);
+        if (op.fill) pixels += op.clip.area();
+    }
+    const QuadPainter::Target t = target();
+    bands_->run(top, bottom, pixels, [&](int y0, int y1) {
+        const PixelBox band{0, y0, t.width, y1};
+        for (const Op& op : ops_) {
+            const PixelBox clip = intersect(op.clip, band);
+            if (clip.empty()) continue;
+            if (op.fill) {
+                QuadPainter::fill(t, clip, clear_);
+            } else {
+                QuadPainter::paint(t, clip, op.source, op.shape, op.blend, op.look);
+            }
+        }
+    });
+    ops_.clear();
 }
 
 void SoftwareRenderer::endFrame() {
     if (!painting_) return;
     painting_ = false;
+    if (bands_) flushOps();
     if (pixelsDropped_) {
         pixelsDropped_ = false;
         Texture::returnFreedMemory();

@@ -7,7 +7,10 @@
 //
 // A window (Paints::EveryFrame): it paints every frame into a picture it keeps from one frame
 // to the next, so a frame that changes in places repaints only those (keepsPicture); the
-// desktop shows the picture through the window's surface. In a window at half scale it draws
+// desktop shows the picture through the window's surface. Such a frame's quads are collected
+// and painted at its end on several threads (PaintBands), so between beginFrame and endFrame
+// the textures drawn must neither change nor go: the frame recorder, which replays a frame in
+// one go, makes sure of that. In a window at half scale it draws
 // file pictures from their half-size copies exactly as the GL renderer does (HalfScale), so
 // the two look the same and the full pictures are not kept. Copies need to hear when their
 // texture goes (Texture::onBackendRelease, one listener at a time): a window renderer made
@@ -16,10 +19,12 @@
 // Shader programs are approximated by their software look (grey, bloom).
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/PaintBands.h"
 #include "engine/render/QuadPainter.h"
 #include "engine/render/Renderer.h"
 
@@ -70,6 +75,17 @@ private:
     bool sampledFrom(const Texture& texture, const Quad& q, Sampled& out);
     const HalfCopy* halfCopyOf(const Texture& texture);
     void paint(const Texture* texture, const Quad& q, BlendMode blend, QuadPainter::Look look);
+    // A window's frame: what paint() and redrawOnly() would do, kept for endFrame.
+    struct Op {
+        PixelBox clip;  // rows from the top
+        bool fill = false;
+        QuadPainter::Source source;
+        QuadPainter::Shape shape;
+        BlendMode blend = BlendMode::Normal;
+        QuadPainter::Look look = QuadPainter::Look::Plain;
+    };
+    void flushOps();
+    void fillPart(const PixelBox& box);
     Vec2 toPixels(float x, float y) const;
     void releaseTexture(uint32_t handle);
     QuadPainter::Target target() { return {frame_.rgba.data(), frame_.width, frame_.height}; }
@@ -85,6 +101,9 @@ private:
     uint8_t clear_[4] = {0, 0, 0, 0};
     float scale_ = 1.0f;
     std::vector<PixelBox> clips_;  // rows from the top
+
+    std::vector<Op> ops_;
+    std::unique_ptr<PaintBands> bands_;
 
     std::mutex releaseMutex_;
     std::unordered_map<uint32_t, HalfCopy> halfCopies_;  // by the texture's backend handle

@@ -46,6 +46,35 @@ TEST_F(SoftwareWindowTest, FramesDrawnInPartsMatchTheSameFramesDrawnWhole) {
     director().setRenderer(window_.get());
 }
 
+// A window's frame is painted on several threads at its end; the headless renderer paints
+// each quad as it comes, on one. Both must give the same picture.
+TEST_F(SoftwareWindowTest, PaintingOnSeveralThreadsGivesThePictureOfOne) {
+    FrameRecorder recorder(*window_);
+    director().setRenderer(&recorder);
+    Image grad(32, 32);
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            uint8_t* p = grad.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x * 8), p[1] = static_cast<uint8_t>(y * 8), p[2] = 60;
+            p[3] = static_cast<uint8_t>(128 + x * 4);
+        }
+    }
+    for (int i = 0; i < 40; ++i) {
+        auto s = spriteAt(Texture::create(grad), Rect(static_cast<float>(i * 23 % 900),
+                                                      static_cast<float>(i * 47 % 1700), 300, 260));
+        s->setRotation(static_cast<float>(i * 9));
+        scene().addChild(s);
+    }
+    const Image threaded = capture();
+    director().setRenderer(&renderer());  // the fixture's headless one
+    renderer().requestPixels();
+    advanceFrames(1);
+    const Image single = renderer().readFramePixels().value_or(Image());
+    ASSERT_FALSE(threaded.empty() || single.empty());
+    EXPECT_TRUE(threaded.rgba == single.rgba);
+    director().setRenderer(window_.get());
+}
+
 TEST_F(SoftwareWindowTest, EveryFrameIsPaintedAndThePictureStaysBetweenFrames) {
     scene().addChild(spriteAt(solidTexture(Color4B{200, 40, 10, 255}), Rect(0, 0, 1080, 1920)));
     advanceFrames(1);  // nobody asked for its pixels: painted all the same
