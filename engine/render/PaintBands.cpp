@@ -1,5 +1,7 @@
 #include "engine/render/PaintBands.h"
 
+#include <sched.h>
+
 #include <algorithm>
 
 namespace engine {
@@ -15,6 +17,15 @@ std::pair<int, int> band(int begin, int end, int i, int n) {
     return {begin + static_cast<int>(rows * i / n), begin + static_cast<int>(rows * (i + 1) / n)};
 }
 }  // namespace
+
+int PaintBands::coresToUse() {
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 PaintBands::PaintBands(int threads) {
     for (int i = 1; i < threads; ++i) workers_.emplace_back([this, i] { work(i); });

@@ -25,6 +25,9 @@ public:
     PaintBands& operator=(const PaintBands&) = delete;
 
     int getThreads() const { return static_cast<int>(workers_.size()) + 1; }
+    // The processors this process may run on (fewer than the machine's when it is pinned to
+    // some or limited by its container).
+    static int coresToUse();
     // Calls `paint(y0, y1)` for bands covering rows [rowBegin, rowEnd), one per thread, and
     // returns when all are done. `pixels` is how much there is to paint: below a hundred
     // thousand it all goes to the calling thread.

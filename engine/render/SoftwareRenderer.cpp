@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "engine/render/HalfScale.h"
 #include "engine/render/ShaderProgram.h"
@@ -30,8 +29,7 @@ void unpremultiply(Image& image) {
 
 SoftwareRenderer::SoftwareRenderer(Paints paints) : paints_(paints) {
     if (paints_ == Paints::EveryFrame) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        bands_ = std::make_unique<PaintBands>(static_cast<int>(std::clamp(cores, 1u, 8u)));
+        bands_ = std::make_unique<PaintBands>(std::clamp(PaintBands::coresToUse(), 1, 8));
     }
     // Only a window's renderer keeps copies of textures, and so needs to hear when they go;
     // while another renderer listens (a GL one alive beside it), it draws from the pictures
