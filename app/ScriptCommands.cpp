@@ -150,15 +150,16 @@ bool readCommand(const std::string& line, ScriptCommand& c, std::string& why) {
             why = "shot takes a file path";
             return false;
         }
-    } else if (word == "state") {
-        c.kind = Kind::State;
+    } else if (word == "state" || word == "settle") {
+        c.kind = word == "state" ? Kind::State : Kind::Settle;
         if (!args.empty()) {
-            why = "state takes nothing";
+            why = word + " takes nothing";
             return false;
         }
     } else {
         why = "unknown command " + word +
-              " (the commands: move, tap, hold, swipe, key, wait, background, shot, state)";
+              " (the commands: move, tap, hold, swipe, key, wait, background, shot, state, "
+              "settle)";
         return false;
     }
     return true;

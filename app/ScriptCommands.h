@@ -26,7 +26,19 @@
 #include "engine/math/Vec2.h"
 
 struct ScriptCommand {
-    enum class Kind { Move, TapPoint, TapName, Hold, Swipe, Key, Wait, Background, Shot, State };
+    enum class Kind {
+        Move,
+        TapPoint,
+        TapName,
+        Hold,
+        Swipe,
+        Key,
+        Wait,
+        Background,
+        Shot,
+        State,
+        Settle
+    };
 
     Kind kind = Kind::State;
     // Where it stands in the script, 1 for the first line, and the line as written (without its

@@ -12,6 +12,7 @@
 #include "app/ScreenStack.h"
 #include "app/ScriptedPlay.h"
 #include "board/GameLayer.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "screens/menus/HomeLayer.h"
 #include "widgets/ModalLayer.h"
@@ -175,6 +176,29 @@ void ScriptRunner::addWait(double seconds) {
                       false});
 }
 
+void ScriptRunner::addSettle(const ScriptCommand& c) {
+    // An answer that has come in is handed over at the start of the next frame, and what it
+    // sets off may send the next request: quiet means no transfer running at two checks in a
+    // row, a frame between them.
+    steps_.push_back(
+        {[this, c, quietChecks = 0, since = std::chrono::steady_clock::time_point{}]() mutable {
+             const auto now = std::chrono::steady_clock::now();
+             if (since == std::chrono::steady_clock::time_point{}) since = now;
+             if (HttpClient::getInstance()->getRunningCount() > 0) {
+                 quietChecks = 0;
+                 if (now - since > std::chrono::seconds(kIdleWaitWallSeconds)) {
+                     return fail(c, "requests were still running after " +
+                                        std::to_string(kIdleWaitWallSeconds) + " s");
+                 }
+                 // The answers come in wall time: give their threads the processor.
+                 std::this_thread::sleep_for(std::chrono::microseconds(500));
+                 return false;
+             }
+             return ++quietChecks >= 2;
+         },
+         false});
+}
+
 bool ScriptRunner::start(const ScriptCommand& c) {
     using Kind = ScriptCommand::Kind;
     Scene* scene = Director::getInstance()->getRunningScene();
@@ -249,6 +273,9 @@ bool ScriptRunner::start(const ScriptCommand& c) {
         case Kind::State:
             std::printf("%s\n", stateJson_ ? stateJson_().c_str() : "{}");
             std::fflush(stdout);
+            return true;
+        case Kind::Settle:
+            addSettle(c);
             return true;
     }
     return fail(c, "this command is not known to the runner");

@@ -82,6 +82,9 @@ private:
     void addTouch(engine::TouchPhase phase, engine::Vec2 at);
     void addKey(engine::KeyCode key, bool pressed);
     void addWait(double seconds);
+    // Frames run until no request of the game is running and the answers have been handed
+    // over (at most kIdleWaitWallSeconds of wall time).
+    void addSettle(const ScriptCommand& c);
 
     engine::Application& app_;
     std::vector<ScriptCommand> commands_;

@@ -20,11 +20,12 @@ TEST(ScriptCommands, ReadsEveryCommandSkippingCommentsAndBlankLines) {
         "wait 2\n"
         "background 7200\n"
         "shot shots/after a while.png\n"
-        "state";
+        "state\n"
+        "settle";
     ScriptError error;
     auto commands = ScriptCommands::parse(script, error);
     ASSERT_TRUE(commands) << error.describe();
-    ASSERT_EQ(commands->size(), 11u);
+    ASSERT_EQ(commands->size(), 12u);
     const auto& c = *commands;
 
     EXPECT_EQ(c[0].kind, Kind::Move);
@@ -56,6 +57,7 @@ TEST(ScriptCommands, ReadsEveryCommandSkippingCommentsAndBlankLines) {
     EXPECT_EQ(c[9].name, "shots/after a while.png");
     EXPECT_EQ(c[10].kind, Kind::State);
     EXPECT_EQ(c[10].line, 13);
+    EXPECT_EQ(c[11].kind, Kind::Settle);
 
     auto empty = ScriptCommands::parse("# nothing to do\n\n   \n", error);
     ASSERT_TRUE(empty);
@@ -100,6 +102,7 @@ TEST(ScriptCommands, ABadLineIsRefusedWithItsNumberTheLineAndTheReason) {
         {"shot", 1, "shot", "shot takes a file path"},
         {"shot # no path", 1, "shot", "shot takes a file path"},
         {"state now", 1, "state now", "state takes nothing"},
+        {"settle 5", 1, "settle 5", "settle takes nothing"},
         {"# fine\n\nwait 1\r\nwait 1 2\n", 4, "wait 1 2", "wait takes seconds"},
     };
     for (const Case& c : cases) {
