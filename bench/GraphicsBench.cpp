@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -284,15 +285,11 @@ void buildLayeredScene(Director* d) {
 
 // Every frame drawn whole (Arg 0: the recorder is told the window lost its picture), or one
 // stone moving a little each frame with the rest at rest (Arg 1), so a frame redraws only the
-// stone's old and new place over the picture the window keeps.
-void BM_DesktopLayeredFrame(benchmark::State& state) {
-    GLWindow& w = glWindow();
-    if (!w.renderer) {
-        state.SkipWithError(("no GL: " + w.error).c_str());
-        return;
-    }
+// stone's old and new place over the picture the target keeps; `afterFrame` presents it.
+void layeredFrames(benchmark::State& state, Renderer& target,
+                   const std::function<void()>& afterFrame) {
     const bool parts = state.range(0) != 0;
-    FrameRecorder recorder(*w.renderer);
+    FrameRecorder recorder(target);
     Director::destroyInstance();
     Director* d = Director::getInstance();
     d->setFrameSize(Size(540, 960));
@@ -311,8 +308,7 @@ void BM_DesktopLayeredFrame(benchmark::State& state) {
             recorder.invalidate();
         }
         d->mainLoop(1.0f / 60);
-        w.renderer->gl().finish();
-        SDL_GL_SwapWindow(w.window);
+        if (afterFrame) afterFrame();
     }
     state.counters["pixels"] = [&] {
         double sum = 0;
@@ -320,6 +316,18 @@ void BM_DesktopLayeredFrame(benchmark::State& state) {
         return sum;
     }();
     Director::destroyInstance();
+}
+
+void BM_DesktopLayeredFrame(benchmark::State& state) {
+    GLWindow& w = glWindow();
+    if (!w.renderer) {
+        state.SkipWithError(("no GL: " + w.error).c_str());
+        return;
+    }
+    layeredFrames(state, *w.renderer, [&w] {
+        w.renderer->gl().finish();
+        SDL_GL_SwapWindow(w.window);
+    });
 }
 BENCHMARK(BM_DesktopLayeredFrame)
     ->Arg(0)
@@ -331,28 +339,8 @@ BENCHMARK(BM_DesktopLayeredFrame)
 // where OpenGL could only draw in software), without the window: whole (Arg 0) or with one
 // stone moving (Arg 1).
 void BM_SoftwareWindowLayeredFrame(benchmark::State& state) {
-    const bool parts = state.range(0) != 0;
     SoftwareRenderer renderer(SoftwareRenderer::Paints::EveryFrame);
-    FrameRecorder recorder(renderer);
-    Director::destroyInstance();
-    Director* d = Director::getInstance();
-    d->setFrameSize(Size(540, 960));
-    d->setRenderer(&recorder);
-    buildLayeredScene(d);
-    Node* stone = d->getRunningScene()->getChildren().back().get();
-    d->mainLoop(1.0f / 60);
-    int step = 0;
-    for (auto _ : state) {
-        if (parts) {
-            const float d = step % 2 ? -3.0f : 3.0f;
-            stone->setPosition(stone->getPosition() + Vec2(d, d));
-            ++step;
-        } else {
-            recorder.invalidate();
-        }
-        d->mainLoop(1.0f / 60);
-    }
-    Director::destroyInstance();
+    layeredFrames(state, renderer, nullptr);
 }
 BENCHMARK(BM_SoftwareWindowLayeredFrame)
     ->Arg(0)

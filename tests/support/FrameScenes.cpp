@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/TextureCache.h"
+#include "engine/storage/FileUtils.h"
+
 using namespace engine;
 
 namespace testsupport {
@@ -36,6 +39,22 @@ RefPtr<Sprite> spriteAt(RefPtr<Texture> texture, Rect r) {
     s->setScaleX(r.size.width / s->getContentSize().width);
     s->setScaleY(r.size.height / s->getContentSize().height);
     return s;
+}
+
+RefPtr<Texture> blockPicture(const std::string& folder, int w, int h) {
+    Image blocks(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = blocks.pixel(x, y);
+            p[0] = static_cast<uint8_t>(x / 2 % 8 * 30);
+            p[1] = static_cast<uint8_t>(y / 2 % 4 * 60);
+            p[2] = 100;
+            p[3] = 255;
+        }
+    }
+    if (!blocks.savePng(folder + "/blocks.png")) return nullptr;
+    FileUtils::getInstance()->addSearchPath(folder, true);
+    return TextureCache::getInstance()->addImage("blocks.png");
 }
 
 void expectPartsMatchWhole(Scene& scene, FrameRecorder& recorder,

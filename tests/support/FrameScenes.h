@@ -3,6 +3,7 @@
 // renderer's, so both are held to the same pictures.
 
 #include <functional>
+#include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Color.h"
@@ -25,6 +26,11 @@ public:
 engine::RefPtr<engine::Texture> solidTexture(engine::Color4B c, int w = 1, int h = 1);
 // A sprite anchored at its bottom-left corner, scaled to cover `r`.
 engine::RefPtr<engine::Sprite> spriteAt(engine::RefPtr<engine::Texture> texture, engine::Rect r);
+
+// A picture file of w x h texels in 2 x 2 blocks, each one colour: red (x / 2 % 8) * 30, green
+// (y / 2 % 4) * 60, blue 100, opaque. Written into `folder`, which becomes a search path, and
+// loaded through the texture cache (a file picture, so it may be drawn from a halved copy).
+engine::RefPtr<engine::Texture> blockPicture(const std::string& folder, int w, int h);
 
 // Builds a scene of a backdrop, a sprite, a turned one, an additive glow and a clipped one,
 // then makes one change after another (a move by part of a pixel, a turn, a fade, a move

@@ -783,19 +783,7 @@ TEST_F(GLRendererTest, FilePicturesDrawAtTheWindowsScale) {
 // or doubled).
 TEST_F(GLRendererTest, FilePicturePlacedMidPixelAtHalfScaleStaysSharp) {
     constexpr int kW = 16, kH = 8;
-    Image blocks(kW, kH);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = blocks.pixel(x, y);
-            p[0] = static_cast<uint8_t>(x / 2 * 30);
-            p[1] = static_cast<uint8_t>(y / 2 * 60);
-            p[2] = 100;
-            p[3] = 255;
-        }
-    }
-    ASSERT_TRUE(blocks.savePng(tempDir() + "/blocks.png"));
-    FileUtils::getInstance()->addSearchPath(tempDir(), true);
-    auto file = TextureCache::getInstance()->addImage("blocks.png");
+    auto file = testsupport::blockPicture(tempDir(), kW, kH);
     ASSERT_NE(file, nullptr);
     fillBackdrop(kBlue);
     // 5 design units a texel make half a pixel; 205 puts the picture's edge mid-pixel.

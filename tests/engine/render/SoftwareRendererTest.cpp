@@ -4,7 +4,6 @@
 
 #include "engine/render/FrameRecorder.h"
 #include "engine/render/TextureCache.h"
-#include "engine/storage/FileUtils.h"
 #include "tests/support/FrameScenes.h"
 #include "tests/support/HeadlessAppTest.h"
 
@@ -91,19 +90,7 @@ TEST_F(SoftwareWindowTest, EveryFrameIsPaintedAndThePictureStaysBetweenFrames) {
 // with its texture.
 TEST_F(SoftwareWindowTest, FilePicturesAtHalfScaleDrawFromOneSharpCopyThatGoesWithThem) {
     constexpr int kW = 64, kH = 32;
-    Image blocks(kW, kH);
-    for (int y = 0; y < kH; ++y) {
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = blocks.pixel(x, y);
-            p[0] = static_cast<uint8_t>(x / 2 % 8 * 30);
-            p[1] = static_cast<uint8_t>(y / 2 % 4 * 60);
-            p[2] = 100;
-            p[3] = 255;
-        }
-    }
-    ASSERT_TRUE(blocks.savePng(tempDir() + "/blocks.png"));
-    FileUtils::getInstance()->addSearchPath(tempDir(), true);
-    auto file = TextureCache::getInstance()->addImage("blocks.png");
+    auto file = testsupport::blockPicture(tempDir(), kW, kH);
     ASSERT_NE(file, nullptr);
     scene().addChild(spriteAt(solidTexture(Color4B{0, 0, 255, 255}), Rect(0, 0, 1080, 1920)));
     // A design unit a texel: each frame pixel shows a 2 x 2 block; 205 and 405 put the
